@@ -1,0 +1,55 @@
+// What the LPC data file asks for: the pack mode and each digit's bytes.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/ini_reader.h"
+
+namespace bitloom {
+
+/// The banks to build, in order, and how many bytes each digit may hold.
+struct PackMode {
+  std::vector<std::string> banks;  ///< "Bank0", "Bank1" or both, Bank0 first
+  std::size_t bank_len = 0;        ///< 256 for one bank, 128 for two
+};
+
+/// One digit's LPC bytes. Only the low eight bits of each item are kept, and
+/// only as many items as the bank can hold; the rest are counted.
+struct DigitList {
+  std::vector<std::uint8_t> bytes;  ///< low eight bits of the first items
+  std::size_t count = 0;            ///< items in the value, kept or not
+  std::size_t wide_items = 0;       ///< kept items outside -128..255
+  std::size_t first_wide = 0;       ///< 0-based index of the first of them
+  std::string first_wide_text;      ///< and its text as written
+};
+
+using BankDigits = std::array<DigitList, 8>;  ///< index d is Digit(d+1), data bit d
+using BankData = std::map<std::string, BankDigits>;  ///< "Bank0" sorts before "Bank1"
+
+/// Why a value isn't in digit list notation.
+struct DigitListError {
+  std::string reason;
+  std::size_t value_line = 0;  ///< 0-based line of the value where the fault is
+};
+
+/// Reads `pack` from [Main] (or DEFAULT, while [Main] exists).
+bool select_pack_mode(const Config& config, PackMode* mode, ConfigError* err);
+
+/// Fills eight digit lists for each selected bank; a missing section or key
+/// gives empty lists. Sections of banks not selected are never read.
+bool read_digits(const Config& config, const PackMode& mode, BankData* bank_data,
+                 ConfigError* err);
+
+/// Parses digit list notation such as "(0x12, 0x34,)". Items beyond the first
+/// `keep` are checked and counted but not stored.
+bool parse_digit_list(std::string_view text, DigitList* list, DigitListError* err,
+                      std::size_t keep = std::numeric_limits<std::size_t>::max());
+
+}  // namespace bitloom

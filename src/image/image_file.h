@@ -1,0 +1,18 @@
+// Writing the 2048-byte ROM image file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace bitloom {
+
+/// Lays the bank images out as the ROM image: one 2048-byte image fills the
+/// ROM, two 1024-byte images stand at offsets 0 and 1024.
+std::vector<std::uint8_t> rom_image(const std::vector<std::vector<std::uint8_t>>& bank_images);
+
+/// Writes the ROM image of `bank_images` to `path`. On failure `err` says why.
+bool write_image(const std::string& path, const std::vector<std::vector<std::uint8_t>>& bank_images,
+                 std::string* err);
+
+}  // namespace bitloom

@@ -1,0 +1,99 @@
+#include "run.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "config/ini_reader.h"
+#include "config/lpc_config.h"
+#include "image/image_file.h"
+#include "image/pack.h"
+#include "text_util.h"
+
+namespace bitloom {
+namespace {
+
+void report(const std::string& line) {
+  std::fputs(line.c_str(), stdout);
+  std::fputc('\n', stdout);
+}
+
+int stop(const std::string& message, const std::string& detail = "") {
+  report("Error: " + message);
+  std::fflush(stdout);
+  if (!detail.empty()) std::fprintf(stderr, "%s\n", detail.c_str());
+  return 1;
+}
+
+// The image keeps the layout the ROM expects, but the user should know when
+// a digit lost data on the way in.
+void warn_about_lost_data(const std::string& bank, std::size_t d, const DigitList& digit,
+                          std::size_t bank_len) {
+  const std::string name = bank + " Digit" + std::to_string(d + 1);
+  if (digit.count > bank_len) {
+    std::fprintf(stderr, "bitloom: warning: %s has %zu bytes; only the first %zu fit\n",
+                 name.c_str(), digit.count, bank_len);
+  }
+  if (digit.wide_items > 0) {
+    std::fprintf(stderr,
+                 "bitloom: warning: %s byte %zu (%s) is outside -128..255; "
+                 "only its low eight bits are packed%s\n",
+                 name.c_str(), digit.first_wide + 1, quote(digit.first_wide_text).c_str(),
+                 digit.wide_items > 1
+                     ? (" (" + std::to_string(digit.wide_items - 1) + " more like it)").c_str()
+                     : "");
+  }
+  if (digit.bytes.size() == bank_len && (digit.bytes.back() & 0x80) != 0) {
+    std::fprintf(stderr,
+                 "bitloom: warning: %s byte %zu has bit 7 set, but the image has no room "
+                 "for that last bit\n",
+                 name.c_str(), bank_len);
+  }
+}
+
+}  // namespace
+
+int run(const RunPaths& paths) {
+  report("Reading: " + paths.config_path);
+
+  // A file that can't be opened here reads as an empty file: it then has no
+  // [Main] section, and the run stops on the missing pack option.
+  Config config;
+  ConfigError error;
+  const int fd = ::open(paths.config_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    const bool ok = read_config(fd, paths.config_path, &config, &error);
+    ::close(fd);
+    if (!ok) return stop(error.message, error.detail);
+  }
+
+  PackMode mode;
+  if (!select_pack_mode(config, &mode, &error)) return stop(error.message, error.detail);
+  if (mode.banks.size() == 2) {
+    report("Converting bank0 and bank1, data length 128 bytes");
+  } else {
+    report("Converting " + to_lower(mode.banks.front()) + ", data length 256 bytes");
+  }
+
+  BankData bank_data;
+  if (!read_digits(config, mode, &bank_data, &error)) return stop(error.message, error.detail);
+
+  std::vector<std::vector<std::uint8_t>> bank_images;
+  for (const auto& [bank, digits] : bank_data) {
+    for (std::size_t d = 0; d < digits.size(); ++d) {
+      report("   " + bank + ", Digit" + std::to_string(d) + " - " +
+             std::to_string(digits[d].count) + " bytes");
+      warn_about_lost_data(bank, d, digits[d], mode.bank_len);
+    }
+    bank_images.push_back(pack_bank(digits, mode.bank_len));
+  }
+
+  report("Saving to " + paths.output_path);
+  std::string reason;
+  if (!write_image(paths.output_path, bank_images, &reason)) {
+    return stop("cannot write '" + paths.output_path + "': " + reason);
+  }
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+}  // namespace bitloom

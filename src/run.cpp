@@ -25,29 +25,27 @@ int stop(const std::string& message, const std::string& detail = "") {
   return 1;
 }
 
+void warn(const std::string& text) { std::fprintf(stderr, "bitloom: warning: %s\n", text.c_str()); }
+
 // The image keeps the layout the ROM expects, but the user should know when
 // a digit lost data on the way in.
 void warn_about_lost_data(const std::string& bank, std::size_t d, const DigitList& digit,
                           std::size_t bank_len) {
   const std::string name = bank + " Digit" + std::to_string(d + 1);
   if (digit.count > bank_len) {
-    std::fprintf(stderr, "bitloom: warning: %s has %zu bytes; only the first %zu fit\n",
-                 name.c_str(), digit.count, bank_len);
+    warn(name + " has " + std::to_string(digit.count) + " bytes; only the first " +
+         std::to_string(bank_len) + " fit");
   }
   if (digit.wide_items > 0) {
-    std::fprintf(stderr,
-                 "bitloom: warning: %s byte %zu (%s) is outside -128..255; "
-                 "only its low eight bits are packed%s\n",
-                 name.c_str(), digit.first_wide + 1, quote(digit.first_wide_text).c_str(),
-                 digit.wide_items > 1
-                     ? (" (" + std::to_string(digit.wide_items - 1) + " more like it)").c_str()
-                     : "");
+    warn(name + " byte " + std::to_string(digit.first_wide + 1) + " (" +
+         quote(digit.first_wide_text) +
+         ") is outside -128..255; only its low eight bits are packed" +
+         (digit.wide_items > 1 ? " (" + std::to_string(digit.wide_items - 1) + " more like it)"
+                               : ""));
   }
   if (digit.bytes.size() == bank_len && (digit.bytes.back() & 0x80) != 0) {
-    std::fprintf(stderr,
-                 "bitloom: warning: %s byte %zu has bit 7 set, but the image has no room "
-                 "for that last bit\n",
-                 name.c_str(), bank_len);
+    warn(name + " byte " + std::to_string(bank_len) +
+         " has bit 7 set, but the image has no room for that last bit");
   }
 }
 

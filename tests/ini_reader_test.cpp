@@ -1,0 +1,165 @@
+#include "config/ini_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace bitloom {
+namespace {
+
+using namespace std::string_literals;
+
+// One line per section and per key: "[name]" and "name.key=value", with the
+// value's line breaks shown as "|", so that a row's expectation fits on a line.
+std::string dump(const Config& config) {
+  std::string out;
+  for (const auto& [name, section] : config.sections) {
+    out += "[" + name + "]";
+    for (const auto& [lower, entry] : section.entries) {
+      std::string value = entry.value;
+      for (char& c : value) c = c == '\n' ? '|' : c;
+      out += " " + entry.key + "=" + value;
+    }
+    out += ";";
+  }
+  return out;
+}
+
+struct ReadCase {
+  const char* what;
+  std::string text;
+  std::string expected;  // dump of the result, or the error line and detail
+};
+
+TEST(ReadConfigText, AcceptsTheDialect) {
+  const ReadCase cases[] = {
+      {"empty file", "", ""},
+      {"plain keys", "[Main]\npack = bank0\n", "[Main] pack=bank0;"},
+      {"colon splits too", "[Main]\npack: bank0\n", "[Main] pack=bank0;"},
+      {"first sign splits", "[S]\na = b:c=d\nx : y = z\n", "[S] a=b:c=d x=y = z;"},
+      {"empty value", "[S]\nk =\n", "[S] k=;"},
+      {"remarks anywhere", "# top\n; top\n[S]\n  # indented\nk = v\n", "[S] k=v;"},
+      {"remark sign inside a value is text", "[Main]\npack = bank0 ; bank1\n",
+       "[Main] pack=bank0 ; bank1;"},
+      {"header keeps blanks and case", "[ Main ]\na=1\n[main]\nb=2\n", "[ Main ] a=1;[main] b=2;"},
+      {"text after header ignored", "[Main] trailing\n[S]]x\n", "[Main];[S];"},
+      {"indented header and key", "  [S]\n    k = v\n", "[S] k=v;"},
+      {"continuation", "[S]\nk = 1,\n  2,\n\t3\n", "[S] k=1,|2,|3;"},
+      {"continuation after empty key value", "[S]\nk =\n  1\n  2\n", "[S] k=|1|2;"},
+      {"inner blank kept, trailing dropped", "[S]\nk = a\n\n  b\n\n\nj = c\n", "[S] j=c k=a||b;"},
+      {"remark inside a value skipped", "[S]\nk = a\n# note\n  b\n", "[S] k=a|b;"},
+      {"indented header continues the value", "[S]\nk = a\n  [T]\nj = b\n", "[S] j=b k=a|[T];"},
+      {"continuation measured from key indent", "[S]\n  k = a\n  j = b\n   c\n", "[S] j=b|c k=a;"},
+      {"not deeper ends the value", "[S]\n  k = a\n j = b\n", "[S] j=b k=a;"},
+      {"DEFAULT merges", "[DEFAULT]\na=1\n[S]\n[DEFAULT]\nb=2\n", "[DEFAULT] a=1 b=2;[S];"},
+      {"CRLF line ends", "[S]\r\nk = a\r\n  b\r\n", "[S] k=a|b;"},
+      {"no final line break", "[S]\nk = v", "[S] k=v;"},
+      {"non-ASCII and NUL bytes in a value",
+       "[S]\nk = \xC3\xA9\0x\n"s, "[S] k=\xC3\xA9\0x;"s},
+  };
+  for (const ReadCase& row : cases) {
+    SCOPED_TRACE(row.what);
+    Config config;
+    ConfigError err;
+    ASSERT_TRUE(read_config_text(row.text, "t.ini", &config, &err)) << err.message << err.detail;
+    EXPECT_EQ(dump(config), row.expected);
+  }
+}
+
+TEST(ReadConfigText, RefusesMalformedFiles) {
+  const ReadCase cases[] = {
+      {"key before any header", "pack = bank0\n[Main]\n",
+       "wrong config format / bitloom: t.ini:1: expected a [section] header before any key, got 'pack = bank0'"},
+      {"line without a sign", "[Main]\npack = bank0\n\ngarbage\n",
+       "wrong config format / bitloom: t.ini:4: expected a [section] header or a key = value line, got 'garbage'"},
+      {"empty brackets", "[S]\n[]\n",
+       "wrong config format / bitloom: t.ini:2: expected a [section] header or a key = value line, got '[]'"},
+      {"empty key", "[S]\n = v\n",
+       "wrong config format / bitloom: t.ini:2: a key line needs a name before its '=' or ':', got '= v'"},
+      {"control bytes are escaped", "[S]\nab\0\x1b\n"s,
+       "wrong config format / bitloom: t.ini:2: expected a [section] header or a key = value line, got 'ab\\x00\\x1B'"},
+      {"section twice", "[Bank0]\n[Main]\n[Bank0]\n",
+       "section [Bank0] given twice (lines 1 and 3) / "},
+      {"key twice, any case", "[Bank0]\nDigit1 = 1\nDIGIT1 = 2\n",
+       "key 'DIGIT1' in [Bank0] given twice (lines 2 and 3) / "},
+      {"key twice across DEFAULT headers", "[DEFAULT]\na=1\n[DEFAULT]\nA=2\n",
+       "key 'A' in [DEFAULT] given twice (lines 2 and 4) / "},
+      {"first fault wins", "[S]\nbad\n[S]\n",
+       "wrong config format / bitloom: t.ini:2: expected a [section] header or a key = value line, got 'bad'"},
+  };
+  for (const ReadCase& row : cases) {
+    SCOPED_TRACE(row.what);
+    Config config;
+    ConfigError err;
+    ASSERT_FALSE(read_config_text(row.text, "t.ini", &config, &err));
+    EXPECT_EQ(err.message + " / " + err.detail, row.expected);
+  }
+}
+
+TEST(ReadConfigText, LooksUpKeysWithoutCaseAndFallsBackToDefault) {
+  Config config;
+  ConfigError err;
+  ASSERT_TRUE(read_config_text("[DEFAULT]\nDigit3 = d\npack = p\n[Bank0]\nDIGIT2 = own\n", "t",
+                               &config, &err));
+  const ConfigSection* bank = find_section(config, "Bank0");
+  ASSERT_NE(bank, nullptr);
+  EXPECT_EQ(find_section(config, "bank0"), nullptr);
+  EXPECT_EQ(find_entry(config, *bank, "digit2")->value, "own");
+  EXPECT_EQ(find_entry(config, *bank, "digit3")->value, "d");
+  EXPECT_EQ(find_entry(config, *bank, "digit4"), nullptr);
+}
+
+TEST(ReadConfigText, MapsValueLinesToFileLinesAcrossRemarks) {
+  Config config;
+  ConfigError err;
+  ASSERT_TRUE(read_config_text("[S]\nk = a,\n  b,\n# one\n; two\n  c,\n\n  d\n", "t", &config,
+                               &err));
+  const ConfigEntry& entry = config.sections.at("S").entries.at("k");
+  EXPECT_EQ(entry.value, "a,\nb,\nc,\n\nd");
+  EXPECT_EQ(file_line(entry, 0), 2u);
+  EXPECT_EQ(file_line(entry, 1), 3u);
+  EXPECT_EQ(file_line(entry, 2), 6u);
+  EXPECT_EQ(file_line(entry, 3), 7u);
+  EXPECT_EQ(file_line(entry, 4), 8u);
+}
+
+// The descriptor reader must give the same result however the text is cut
+// into reads; a pipe hands it small pieces.
+TEST(ReadConfig, ReadsFromADescriptorInPieces) {
+  std::string text = "[S]\nk = " + std::string(200000, '1') + "\n  2\r\nj = x";
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  FILE* writer = fdopen(fds[1], "w");
+  ASSERT_NE(writer, nullptr);
+  // A child feeds the pipe in odd-sized pieces while this process reads.
+  const pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    for (std::size_t i = 0; i < text.size(); i += 777) {
+      fwrite(text.data() + i, 1, std::min<std::size_t>(777, text.size() - i), writer);
+      fflush(writer);
+    }
+    _exit(0);
+  }
+  fclose(writer);
+  Config config;
+  ConfigError err;
+  ASSERT_TRUE(read_config(fds[0], "pipe", &config, &err)) << err.message;
+  close(fds[0]);
+  waitpid(child, nullptr, 0);
+  EXPECT_EQ(config.sections.at("S").entries.at("k").value, std::string(200000, '1') + "\n2");
+  EXPECT_EQ(config.sections.at("S").entries.at("j").value, "x");
+}
+
+TEST(ReadConfig, ReportsAReadFailure) {
+  Config config;
+  ConfigError err;
+  EXPECT_FALSE(read_config(-1, "gone.ini", &config, &err));
+  EXPECT_EQ(err.message, "cannot read 'gone.ini': Bad file descriptor");
+}
+
+}  // namespace
+}  // namespace bitloom

@@ -165,7 +165,9 @@ bool parse_digit_list(std::string_view text, DigitList* list, DigitListError* er
     std::uint8_t low = 0;
     bool wide = false;
     if (!parse_item(item, &low, &wide)) {
-      const bool two_items = item.find_first_of(" \t\n") != std::string_view::npos;
+      // "1 2" is most likely two items with the comma forgotten: say so.
+      const std::size_t gap = item.find_first_of(" \t\n");
+      const bool two_items = gap != std::string_view::npos && parse_item(item.substr(0, gap), &low, &wide);
       return refuse(item_pos, quote(item) + " is not a number" +
                                   (two_items ? " (items are separated by commas)" : ""));
     }

@@ -58,11 +58,11 @@ int run(const RunPaths& paths) {
   // [Main] section, and the run stops on the missing pack option.
   Config config;
   ConfigError error;
-  const int fd = ::open(paths.config_path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    const bool ok = read_config(fd, paths.config_path, &config, &error);
-    ::close(fd);
-    if (!ok) return stop(error.message, error.detail);
+  const UniqueFd opened(paths.config.fd >= 0 ? -1
+                                             : ::open(paths.config_path.c_str(), O_RDONLY | O_CLOEXEC));
+  const int fd = paths.config.fd >= 0 ? paths.config.fd : opened.fd;
+  if (fd >= 0 && !read_config(fd, paths.config_path, &config, &error)) {
+    return stop(error.message, error.detail);
   }
 
   PackMode mode;

@@ -1,0 +1,244 @@
+#include "cli/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include "run_binary.h"
+
+namespace bitloom {
+namespace {
+
+using namespace bitloom::testing;
+
+// A folder with a usable LPC data file, another one, an old image, a
+// subfolder and a link to the data file; parsing runs inside it.
+struct Fixture {
+  TempDir dir;
+  fs::path previous = fs::current_path();
+  Fixture() {
+    write_file(dir.path / "bitloom.ini", "[Main]\npack = bank0\n");
+    write_file(dir.path / "other.ini", "[Main]\npack = bank1\n");
+    write_file(dir.path / "quorvel.bin", "old image");
+    fs::create_directory(dir.path / "sub");
+    fs::create_symlink("bitloom.ini", dir.path / "link.ini");
+    fs::current_path(dir.path);
+  }
+  ~Fixture() { fs::current_path(previous); }
+};
+
+std::string describe(const CommandLine& result) {
+  switch (result.outcome) {
+    case CommandLineOutcome::help: return "help";
+    case CommandLineOutcome::error: return "error: " + result.message;
+    case CommandLineOutcome::run: break;
+  }
+  const bool handles = result.paths.config.fd >= 0 && result.paths.output.fd >= 0;
+  return "run " + result.paths.config_path + " -> " + result.paths.output_path +
+         (handles ? "" : " (no handles)");
+}
+
+struct ParseCase {
+  std::vector<std::string> args;
+  std::string expected;
+};
+
+TEST(ParseCommandLine, ReadsEveryForm) {
+  const ParseCase cases[] = {
+      {{}, "run bitloom.ini -> quorvel.bin"},
+      // value forms and abbreviations
+      {{"-c", "other.ini"}, "run other.ini -> quorvel.bin"},
+      {{"-cother.ini"}, "run other.ini -> quorvel.bin"},
+      {{"-c=other.ini"}, "run other.ini -> quorvel.bin"},
+      {{"--config", "other.ini"}, "run other.ini -> quorvel.bin"},
+      {{"--config=other.ini"}, "run other.ini -> quorvel.bin"},
+      {{"--conf", "other.ini"}, "run other.ini -> quorvel.bin"},
+      {{"--c=other.ini"}, "run other.ini -> quorvel.bin"},
+      {{"-config"}, "error: argument -c/--config: can't open 'onfig': No such file or directory"},
+      {{"-o", "new.bin"}, "run bitloom.ini -> new.bin"},
+      {{"-onew.bin"}, "run bitloom.ini -> new.bin"},
+      {{"--out=new.bin"}, "run bitloom.ini -> new.bin"},
+      {{"--output", "new.bin", "-c", "other.ini"}, "run other.ini -> new.bin"},
+      // the last value wins, but every value is checked
+      {{"-c", "other.ini", "-c", "bitloom.ini"}, "run bitloom.ini -> quorvel.bin"},
+      {{"-c", "missing.ini", "-c", "bitloom.ini"},
+       "error: argument -c/--config: can't open 'missing.ini': No such file or directory"},
+      // a left-out value stands for the default
+      {{"-c"}, "run bitloom.ini -> quorvel.bin"},
+      {{"-c", "-o", "new.bin"}, "run bitloom.ini -> new.bin"},
+      {{"-o", "--config", "other.ini"}, "run other.ini -> quorvel.bin"},
+      // arguments that begin with a minus sign
+      {{"-c", "-data.ini"}, "error: unrecognized arguments: -data.ini"},
+      {{"-c", "-5"}, "error: argument -c/--config: can't open '-5': No such file or directory"},
+      {{"-c", "-1.5"}, "error: argument -c/--config: can't open '-1.5': No such file or directory"},
+      {{"-c", "-my data.ini"},
+       "error: argument -c/--config: can't open '-my data.ini': No such file or directory"},
+      {{"-c", "-"}, "run - -> quorvel.bin"},
+      {{"-o", "-"}, "error: argument -o/--output: can't write the image to standard output"},
+      {{"--", "-h"}, "error: unrecognized arguments: -h"},
+      {{"-c", "other.ini", "--", "-c", "x"}, "error: unrecognized arguments: -c x"},
+      // help
+      {{"-h"}, "help"},
+      {{"--help"}, "help"},
+      {{"--he"}, "help"},
+      {{"-hc"}, "help"},
+      {{"-ho"}, "help"},
+      {{"-h", "-c", "missing.ini"}, "help"},
+      {{"stray", "-h"}, "help"},
+      {{"-c", "missing.ini", "-h"},
+       "error: argument -c/--config: can't open 'missing.ini': No such file or directory"},
+      {{"-hx"}, "error: argument -h/--help: ignored explicit argument 'x'"},
+      {{"--help=x"}, "error: argument -h/--help: ignored explicit argument 'x'"},
+      // path checks
+      {{"-c", "sub"}, "error: argument -c/--config: can't open 'sub': Is a directory"},
+      {{"-o", "sub"}, "error: argument -o/--output: can't open 'sub': Is a directory"},
+      {{"-o", "nowhere/x.bin"},
+       "error: argument -o/--output: can't open 'nowhere/x.bin': No such file or directory"},
+      {{"-c", "bitloom.ini", "-o", "bitloom.ini"},
+       "error: argument -o/--output: 'bitloom.ini' is the LPC data file itself; refusing to "
+       "overwrite it"},
+      {{"-c", "link.ini", "-o", "./bitloom.ini"},
+       "error: argument -o/--output: './bitloom.ini' is the LPC data file itself; refusing to "
+       "overwrite it"},
+      // stray words come last, all together, in order
+      {{"data.ini"}, "error: unrecognized arguments: data.ini"},
+      {{"--verbose", "-x", "-c", "other.ini", "extra", "-"},
+       "error: unrecognized arguments: --verbose -x extra -"},
+      {{"stray", "-c", "missing.ini"},
+       "error: argument -c/--config: can't open 'missing.ini': No such file or directory"},
+      {{"stray", "-o", "nowhere/x"},
+       "error: argument -o/--output: can't open 'nowhere/x': No such file or directory"},
+      {{"stray", "-o", "bitloom.ini"},
+       "error: argument -o/--output: 'bitloom.ini' is the LPC data file itself; refusing to "
+       "overwrite it"},
+  };
+  for (const ParseCase& row : cases) {
+    std::string joined;
+    for (const std::string& a : row.args) joined += "[" + a + "] ";
+    SCOPED_TRACE(joined);
+    Fixture fixture;
+    EXPECT_EQ(describe(parse_command_line(row.args)), row.expected);
+  }
+}
+
+// Defaults are checked after the arguments, the LPC data file first.
+TEST(ParseCommandLine, ChecksDefaultsLast) {
+  Fixture fixture;
+  fs::current_path("sub");
+  EXPECT_EQ(describe(parse_command_line({"data.ini"})),
+            "error: argument -c/--config: can't open 'bitloom.ini': No such file or directory");
+  EXPECT_EQ(describe(parse_command_line({"-c", "../other.ini", "-o", "../sub"})),
+            "error: argument -o/--output: can't open '../sub': Is a directory");
+  EXPECT_FALSE(fs::exists("quorvel.bin"));
+}
+
+TEST(ParseCommandLine, CreatesAMissingOutputEmptyAndLeavesAnOldOneAlone) {
+  Fixture fixture;
+  EXPECT_EQ(describe(parse_command_line({"-o", "new.bin", "stray"})),
+            "error: unrecognized arguments: stray");
+  EXPECT_TRUE(fs::exists("new.bin"));
+  EXPECT_EQ(fs::file_size("new.bin"), 0u);
+  EXPECT_EQ(describe(parse_command_line({"-c", "missing.ini", "-o", "later.bin"})),
+            "error: argument -c/--config: can't open 'missing.ini': No such file or directory");
+  EXPECT_FALSE(fs::exists("later.bin"));
+  EXPECT_EQ(describe(parse_command_line({})), "run bitloom.ini -> quorvel.bin");
+  EXPECT_EQ(read_file("quorvel.bin"), "old image");
+}
+
+TEST(ProgramName, DropsDirectories) {
+  EXPECT_EQ(program_name("/usr/local/bin/bitloom"), "bitloom");
+  EXPECT_EQ(program_name("./rom-tool"), "rom-tool");
+  EXPECT_EQ(program_name("bitloom"), "bitloom");
+}
+
+// --- the built binary ---
+
+TEST(CommandLineBinary, ShowsHelpOnStdout) {
+  TempDir dir;
+  const Outcome result = run_in(dir.path, {"--help"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out,
+            "usage: bitloom [-h] [-c [CONFIG]] [-o [OUTPUT]]\n"
+            "\n"
+            "Pack LPC data to Quorvel ROM\n"
+            "\n"
+            "options:\n"
+            "  -h, --help            show this help message and exit\n"
+            "  -c [CONFIG], --config [CONFIG]\n"
+            "                        LPC data file (default: bitloom.ini)\n"
+            "  -o [OUTPUT], --output [OUTPUT]\n"
+            "                        Output binary file (2 Kbytes) (default: quorvel.bin)\n");
+  EXPECT_FALSE(fs::exists(dir.path / "quorvel.bin"));
+}
+
+TEST(CommandLineBinary, ReportsArgumentErrorsOnStderrWithStatus2) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"-c", "missing.ini"}, "argument -c/--config: can't open 'missing.ini': No such file or directory"},
+      {{"data.ini"}, "unrecognized arguments: data.ini"},
+      {{"-c", "bitloom.ini", "-o", "bitloom.ini"},
+       "argument -o/--output: 'bitloom.ini' is the LPC data file itself; refusing to overwrite it"},
+      {{"-hx"}, "argument -h/--help: ignored explicit argument 'x'"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.message);
+    TempDir dir;
+    write_file(dir.path / "bitloom.ini", "[Main]\npack = bank0\n");
+    write_file(dir.path / "quorvel.bin", "old image");
+    const Outcome result = run_in(dir.path, row.args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "usage: bitloom [-h] [-c [CONFIG]] [-o [OUTPUT]]\nbitloom: error: " +
+                              row.message + "\n");
+    EXPECT_EQ(read_file(dir.path / "quorvel.bin"), "old image");
+    EXPECT_EQ(read_file(dir.path / "bitloom.ini"), "[Main]\npack = bank0\n");
+  }
+}
+
+TEST(CommandLineBinary, PrintsPathsAsWritten) {
+  TempDir dir;
+  fs::create_directory(dir.path / "data");
+  write_file(dir.path / "data" / "clock.ini", "[Main]\npack = bank1\n");
+  const std::string absolute_out = (dir.path / "rom.bin").string();
+  const Outcome result = run_in(dir.path, {"--config=./data/../data/clock.ini", "-o", absolute_out});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out.substr(0, result.out.find('\n')), "Reading: ./data/../data/clock.ini");
+  EXPECT_NE(result.out.find("\nSaving to " + absolute_out + "\n"), std::string::npos);
+  EXPECT_EQ(read_file(absolute_out), std::string(2048, '\xFF'));
+}
+
+// Bank1 Digit1 = (0x01,) alone: mask 0xFE, bit 0 of item 0 at offset 1.
+const char* const pipe_data = "[Main]\npack = bank1\n[Bank1]\nDigit1 = (0x01,)\n";
+const std::string pipe_image = "\xFF\xFF" + std::string(2046, '\xFE');
+
+TEST(CommandLineBinary, ReadsTheLpcDataFileFromAFifo) {
+  TempDir dir;
+  const fs::path fifo = dir.path / "data.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    write_file(fifo, pipe_data);
+    ::_exit(0);
+  }
+  const Outcome result = run_in(dir.path, {"-c", "data.fifo"});
+  ::waitpid(writer, nullptr, 0);
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(read_file(dir.path / "quorvel.bin"), pipe_image);
+}
+
+TEST(CommandLineBinary, ReadsTheLpcDataFileFromStandardInput) {
+  TempDir dir;
+  write_file(dir.path / "piped.txt", pipe_data);
+  const Outcome result = run_in(dir.path, {"-c", "-"}, BITLOOM_BINARY, (dir.path / "piped.txt").string());
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out.substr(0, result.out.find('\n')), "Reading: -");
+  EXPECT_EQ(read_file(dir.path / "quorvel.bin"), pipe_image);
+}
+
+}  // namespace
+}  // namespace bitloom

@@ -88,7 +88,7 @@ int run(const RunPaths& paths) {
 
   report("Saving to " + paths.output_path);
   std::string reason;
-  if (!write_image(paths.output_path, bank_images, &reason)) {
+  if (!write_image(paths.output_path, bank_images, &reason, paths.output.fd)) {
     return stop("cannot write '" + paths.output_path + "': " + reason);
   }
   return std::fflush(stdout) == 0 ? 0 : 1;

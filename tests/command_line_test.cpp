@@ -234,7 +234,7 @@ TEST(CommandLineBinary, ReadsTheLpcDataFileFromAFifo) {
 TEST(CommandLineBinary, ReadsTheLpcDataFileFromStandardInput) {
   TempDir dir;
   write_file(dir.path / "piped.txt", pipe_data);
-  const Outcome result = run_in(dir.path, {"-c", "-"}, BITLOOM_BINARY, (dir.path / "piped.txt").string());
+  const Outcome result = run_in(dir.path, {"-c", "-"}, {.stdin_path = (dir.path / "piped.txt").string()});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out.substr(0, result.out.find('\n')), "Reading: -");
   EXPECT_EQ(read_file(dir.path / "quorvel.bin"), pipe_image);

@@ -2,7 +2,8 @@
 #pragma once
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <grp.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,8 +19,8 @@ namespace fs = std::filesystem;
 
 struct Outcome {
   int status = -1;  ///< exit status, or 128 + signal
-  std::string out;
-  std::string err;
+  std::string out{};
+  std::string err{};
 };
 
 inline std::string read_file(const fs::path& path) {
@@ -47,37 +48,52 @@ struct TempDir {
   TempDir& operator=(const TempDir&) = delete;
 };
 
-/// Runs `binary` with `args` in `dir`, with `stdin_path` (by default an empty
-/// file) as standard input.
+/// How to start the program beyond its arguments.
+struct RunOptions {
+  std::string binary = BITLOOM_BINARY;
+  std::string stdin_path{};                ///< empty: an empty file
+  rlim_t file_size_limit = RLIM_INFINITY;
+  bool as_nobody = false;                ///< drop root to uid/gid 65534
+};
+
+/// Runs the program with `args` in `dir` and collects its output.
 inline Outcome run_in(const fs::path& dir, const std::vector<std::string>& args,
-                      const std::string& binary = BITLOOM_BINARY, std::string stdin_path = "") {
-  if (stdin_path.empty()) {
-    stdin_path = (dir / ".stdin").string();
-    write_file(stdin_path, "");
+                      RunOptions options = {}) {
+  if (options.stdin_path.empty()) {
+    options.stdin_path = (dir / ".stdin").string();
+    write_file(options.stdin_path, "");
   }
   const fs::path out_path = dir / ".stdout";
   const fs::path err_path = dir / ".stderr";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, stdin_path.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
 
-  std::vector<std::string> argv_text{binary};
+  std::vector<std::string> argv_text{options.binary};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);
 
   Outcome outcome;
-  pid_t pid = 0;
-  if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int in = ::open(options.stdin_path.c_str(), O_RDONLY);
+    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
+        ::dup2(err, 2) < 0 || ::chdir(dir.c_str()) != 0) {
+      ::_exit(126);
+    }
+    const rlimit limit{options.file_size_limit, options.file_size_limit};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+    if (options.as_nobody &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+      ::_exit(126);
+    }
+    ::execv(options.binary.c_str(), argv.data());
+    ::_exit(127);
   }
-  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   outcome.out = read_file(out_path);
   outcome.err = read_file(err_path);
   fs::remove(out_path);

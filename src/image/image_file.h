@@ -11,8 +11,11 @@ namespace bitloom {
 /// ROM, two 1024-byte images stand at offsets 0 and 1024.
 std::vector<std::uint8_t> rom_image(const std::vector<std::vector<std::uint8_t>>& bank_images);
 
-/// Writes the ROM image of `bank_images` to `path`. On failure `err` says why.
+/// Writes the ROM image of `bank_images` to `path` so that the file holds
+/// either its old content or the whole new image, never a mix. `kept_fd`,
+/// when not -1, is a handle opened for writing on `path` by the start-up
+/// check; a device or FIFO is written through it. On failure `err` says why.
 bool write_image(const std::string& path, const std::vector<std::vector<std::uint8_t>>& bank_images,
-                 std::string* err);
+                 std::string* err, int kept_fd = -1);
 
 }  // namespace bitloom

@@ -19,7 +19,7 @@ std::string dump(const Config& config) {
   for (const auto& [name, section] : config.sections) {
     out += "[" + name + "]";
     for (const auto& [lower, entry] : section.entries) {
-      std::string value = entry.value;
+      std::string value = value_text(entry);
       for (char& c : value) c = c == '\n' ? '|' : c;
       out += " " + entry.key + "=" + value;
     }
@@ -42,6 +42,9 @@ TEST(ReadConfigText, AcceptsTheDialect) {
       {"first sign splits", "[S]\na = b:c=d\nx : y = z\n", "[S] a=b:c=d x=y = z;"},
       {"empty value", "[S]\nk =\n", "[S] k=;"},
       {"remarks anywhere", "# top\n; top\n[S]\n  # indented\nk = v\n", "[S] k=v;"},
+      {"remark sign on the key line is text", "[S]\nk = # not a remark\n  ; nor this? yes, a remark\n  x\n",
+       "[S] k=# not a remark|x;"},
+      {"CRLF blank line inside a value", "[S]\r\nk = a\r\n\r\n  b\r\n", "[S] k=a||b;"},
       {"remark sign inside a value is text", "[Main]\npack = bank0 ; bank1\n",
        "[Main] pack=bank0 ; bank1;"},
       {"header keeps blanks and case", "[ Main ]\na=1\n[main]\nb=2\n", "[ Main ] a=1;[main] b=2;"},
@@ -107,9 +110,18 @@ TEST(ReadConfigText, LooksUpKeysWithoutCaseAndFallsBackToDefault) {
   const ConfigSection* bank = find_section(config, "Bank0");
   ASSERT_NE(bank, nullptr);
   EXPECT_EQ(find_section(config, "bank0"), nullptr);
-  EXPECT_EQ(find_entry(config, *bank, "digit2")->value, "own");
-  EXPECT_EQ(find_entry(config, *bank, "digit3")->value, "d");
+  EXPECT_EQ(value_text(*find_entry(config, *bank, "digit2")), "own");
+  EXPECT_EQ(value_text(*find_entry(config, *bank, "digit3")), "d");
   EXPECT_EQ(find_entry(config, *bank, "digit4"), nullptr);
+}
+
+TEST(ReadConfigText, MapsAKeyLineRemarkSignToTheKeyLine) {
+  Config config;
+  ConfigError err;
+  ASSERT_TRUE(read_config_text("[S]\nk = #a,\n# skipped\n  b\n", "t", &config, &err));
+  const ConfigEntry& entry = config.sections.at("S").entries.at("k");
+  EXPECT_EQ(file_line(entry, 0), 2u);
+  EXPECT_EQ(file_line(entry, 1), 4u);
 }
 
 TEST(ReadConfigText, MapsValueLinesToFileLinesAcrossRemarks) {
@@ -118,7 +130,7 @@ TEST(ReadConfigText, MapsValueLinesToFileLinesAcrossRemarks) {
   ASSERT_TRUE(read_config_text("[S]\nk = a,\n  b,\n# one\n; two\n  c,\n\n  d\n", "t", &config,
                                &err));
   const ConfigEntry& entry = config.sections.at("S").entries.at("k");
-  EXPECT_EQ(entry.value, "a,\nb,\nc,\n\nd");
+  EXPECT_EQ(value_text(entry), "a,\nb,\nc,\n\nd");
   EXPECT_EQ(file_line(entry, 0), 2u);
   EXPECT_EQ(file_line(entry, 1), 3u);
   EXPECT_EQ(file_line(entry, 2), 6u);
@@ -150,8 +162,8 @@ TEST(ReadConfig, ReadsFromADescriptorInPieces) {
   ASSERT_TRUE(read_config(fds[0], "pipe", &config, &err)) << err.message;
   close(fds[0]);
   waitpid(child, nullptr, 0);
-  EXPECT_EQ(config.sections.at("S").entries.at("k").value, std::string(200000, '1') + "\n2");
-  EXPECT_EQ(config.sections.at("S").entries.at("j").value, "x");
+  EXPECT_EQ(value_text(config.sections.at("S").entries.at("k")), std::string(200000, '1') + "\n2");
+  EXPECT_EQ(value_text(config.sections.at("S").entries.at("j")), "x");
 }
 
 TEST(ReadConfig, ReportsAReadFailure) {

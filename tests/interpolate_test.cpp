@@ -20,7 +20,8 @@ std::string expand(const std::string& file) {
   const ConfigSection& bank = config.sections.at("Bank0");
   std::string out;
   std::string err;
-  if (!substitute(config, bank, *find_entry(config, bank, "digit1"), &out, &err)) return "error: " + err;
+  const TextSink append = [&](std::string_view piece) { out += piece; };
+  if (!substitute(config, bank, *find_entry(config, bank, "digit1"), append, &err)) return "error: " + err;
   return out;
 }
 

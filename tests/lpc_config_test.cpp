@@ -83,6 +83,9 @@ TEST(ParseDigitList, RefusesEverythingElse) {
       {"1,\n2\n3", "'2\\n3' is not a number (items are separated by commas)", 1},
       {"1,\n2, # two", "'# two' is not a number", 1},
       {"1,\n2,\n\n x", "'x' is not a number", 3},
+      {"(1, 2) ", "'2)' is not a number", 0},
+      {"\n(1,\n2)", "'(1' is not a number", 1},
+      {"1,\n,", "a number is missing before ','", 1},
   };
   for (const BadListCase& row : cases) {
     SCOPED_TRACE(row.text);
@@ -91,6 +94,38 @@ TEST(ParseDigitList, RefusesEverythingElse) {
     ASSERT_FALSE(parse_digit_list(row.text, &list, &err));
     EXPECT_EQ(err.reason, row.reason);
     EXPECT_EQ(err.value_line, row.value_line);
+  }
+}
+
+// Substituted values reach the reader in pieces; wherever the cuts fall,
+// the result must be the one the whole text gives.
+TEST(DigitListReader, GivesTheSameResultHoweverTheTextIsCut) {
+  const std::string texts[] = {
+      "(0x12, 0x34, 0x56)", "((0x12,))", "\n1,\n2,\n\n3,", "0x1FF, -1, 255, 007", "1,,2",
+      "1,\n2\n3", "(1, 2) ", "  ()  ", "0b101, 0o17,\n  +9, 10 ,", "1, 2, x)", "(\n)",
+  };
+  for (const std::string& text : texts) {
+    DigitList whole;
+    DigitListError whole_err;
+    const bool whole_ok = parse_digit_list(text, &whole, &whole_err, 2);
+    for (std::size_t cut_a = 0; cut_a <= text.size(); ++cut_a) {
+      for (std::size_t cut_b = cut_a; cut_b <= text.size(); ++cut_b) {
+        SCOPED_TRACE(text + " cut at " + std::to_string(cut_a) + "," + std::to_string(cut_b));
+        DigitList pieces;
+        DigitListReader reader = start_digit_list(&pieces, 2);
+        feed_digit_list(reader, std::string_view(text).substr(0, cut_a));
+        feed_digit_list(reader, std::string_view(text).substr(cut_a, cut_b - cut_a));
+        feed_digit_list(reader, std::string_view(text).substr(cut_b));
+        ASSERT_EQ(finish_digit_list(reader), whole_ok);
+        if (whole_ok) {
+          EXPECT_EQ(hex(pieces.bytes), hex(whole.bytes));
+          EXPECT_EQ(pieces.count, whole.count);
+        } else {
+          EXPECT_EQ(reader.error.reason, whole_err.reason);
+          EXPECT_EQ(reader.error.value_line, whole_err.value_line);
+        }
+      }
+    }
   }
 }
 

@@ -1,8 +1,12 @@
 #include "config/ini_reader.h"
 
 #include <algorithm>
+#include <utility>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "text_util.h"
@@ -14,14 +18,12 @@ namespace {
 struct Reader {
   Config* config;
   std::string_view name;
+  ConfigError* err;
   std::size_t line_no = 0;
   ConfigSection* section = nullptr;
   ConfigEntry* open_entry = nullptr;  // the key whose value may continue
   std::size_t open_indent = 0;        // indentation of that key's line
-  std::size_t value_lines = 0;        // lines in the open value so far
-  std::size_t pending_blanks = 0;     // blank lines kept only if the value goes on
   bool failed = false;
-  ConfigError* err;
 };
 
 void fail_format(Reader& r, std::string_view what, std::string_view text) {
@@ -35,20 +37,6 @@ void fail(Reader& r, std::string message) {
   r.failed = true;
   r.err->message = std::move(message);
   r.err->detail.clear();
-}
-
-void continue_value(Reader& r, std::string_view text) {
-  ConfigEntry& entry = *r.open_entry;
-  entry.value.append(r.pending_blanks, '\n');
-  r.value_lines += r.pending_blanks;
-  r.pending_blanks = 0;
-  entry.value += '\n';
-  entry.value += text;
-  const std::size_t skipped = r.line_no - (entry.line + r.value_lines);
-  if (skipped != (entry.skips.empty() ? 0 : entry.skips.back().second)) {
-    entry.skips.emplace_back(r.value_lines, skipped);
-  }
-  ++r.value_lines;
 }
 
 void open_section(Reader& r, std::string_view name) {
@@ -73,33 +61,27 @@ void add_key(Reader& r, std::string_view key, std::string_view value, std::size_
                 std::to_string(it->second.line) + " and " + std::to_string(r.line_no) + ")");
     return;
   }
-  ConfigEntry& entry = it->second;
-  entry.key = std::string(key);
-  entry.value = std::string(value);
-  entry.line = r.line_no;
-  r.open_entry = &entry;
+  it->second = ConfigEntry{std::string(key), value, r.line_no};
+  r.open_entry = &it->second;
   r.open_indent = indent;
-  r.value_lines = 1;
-  r.pending_blanks = 0;
 }
 
 // Classifies one line, in this order: blank, remark, continuation, header, key.
 void feed_line(Reader& r, std::string_view line) {
-  if (r.failed) return;
   ++r.line_no;
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
 
   std::size_t indent = 0;
   while (indent < line.size() && is_blank(line[indent])) ++indent;
-  if (indent == line.size()) {
-    if (r.open_entry != nullptr) ++r.pending_blanks;
-    return;
-  }
+  if (indent == line.size()) return;  // blank: kept inside a value only if it goes on
   if (line[indent] == '#' || line[indent] == ';') return;
 
   const std::string_view body = trim_blanks(line);
   if (r.open_entry != nullptr && indent > r.open_indent) {
-    continue_value(r, body);
+    // The value now reaches to the end of this line; the lines between are
+    // sorted out again when the value is read.
+    std::string_view& raw = r.open_entry->raw;
+    raw = std::string_view(raw.data(), static_cast<std::size_t>(body.data() + body.size() - raw.data()));
     return;
   }
   r.open_entry = nullptr;
@@ -128,29 +110,61 @@ void feed_line(Reader& r, std::string_view line) {
   add_key(r, key, trim_blanks(body.substr(sign + 1)), indent);
 }
 
-}  // namespace
-
-bool read_config_text(std::string_view text, std::string_view name, Config* config,
-                      ConfigError* err) {
-  Reader r{config, name, 0, nullptr, nullptr, 0, 0, 0, false, err};
+// Parses the text that `config->text` holds, `size` bytes of it.
+bool parse(Config* config, std::size_t size, std::string_view name, ConfigError* err) {
+  Reader r{config, name, err};
+  std::string_view text(config->text.get(), size);
   while (!text.empty() && !r.failed) {
-    const std::size_t end = text.find('\n');
-    if (end == std::string_view::npos) {
-      feed_line(r, text);  // a last line without a line break
-      break;
-    }
-    feed_line(r, text.substr(0, end));
-    text.remove_prefix(end + 1);
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    feed_line(r, text.substr(0, end));  // the last line may lack its line break
+    text.remove_prefix(std::min(end + 1, text.size()));
   }
   return !r.failed;
 }
 
+// Memory for the file's text. Filling fresh memory one small page at a time
+// costs more than reading the file, so a large text asks for huge pages.
+std::unique_ptr<char[]> allocate_text(std::size_t size) {
+  std::unique_ptr<char[]> text(new char[std::max<std::size_t>(size, 1)]);
+  constexpr std::uintptr_t huge_page = std::uintptr_t{2} << 20;
+  const auto start = reinterpret_cast<std::uintptr_t>(text.get());
+  const std::uintptr_t begin = (start + huge_page - 1) & ~(huge_page - 1);
+  const std::uintptr_t end = (start + size) & ~(huge_page - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  return text;
+}
+
+bool is_remark(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(" \t");
+  return first != std::string_view::npos && (line[first] == '#' || line[first] == ';');
+}
+
+}  // namespace
+
+bool read_config_text(std::string_view text, std::string_view name, Config* config,
+                      ConfigError* err) {
+  config->text = allocate_text(text.size());
+  std::copy(text.begin(), text.end(), config->text.get());
+  return parse(config, text.size(), name, err);
+}
+
 bool read_config(int fd, std::string_view name, Config* config, ConfigError* err) {
-  Reader r{config, name, 0, nullptr, nullptr, 0, 0, 0, false, err};
-  std::string carry;  // a line that spans reads
-  char buffer[1 << 16];
+  // A regular file says how big it is; a pipe is read in growing steps.
+  struct stat st {};
+  std::size_t capacity = std::size_t{1} << 16;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    capacity = static_cast<std::size_t>(st.st_size) + 1;  // + 1 to see the end in one read
+  }
+  std::unique_ptr<char[]> text = allocate_text(capacity);
+  std::size_t size = 0;
   for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (size == capacity) {
+      std::unique_ptr<char[]> bigger = allocate_text(capacity * 2);
+      std::copy_n(text.get(), size, bigger.get());
+      text = std::move(bigger);
+      capacity *= 2;
+    }
+    const ssize_t got = ::read(fd, text.get() + size, capacity - size);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       err->message = "cannot read " + quote(name) + ": " + std::strerror(errno);
@@ -158,24 +172,10 @@ bool read_config(int fd, std::string_view name, Config* config, ConfigError* err
       return false;
     }
     if (got == 0) break;
-    std::string_view chunk(buffer, static_cast<std::size_t>(got));
-    // Only the new chunk is searched for line breaks, so a very long line
-    // costs time in proportion to its length.
-    for (std::size_t end; (end = chunk.find('\n')) != std::string_view::npos;) {
-      if (carry.empty()) {
-        feed_line(r, chunk.substr(0, end));
-      } else {
-        carry.append(chunk.substr(0, end));
-        feed_line(r, carry);
-        carry.clear();
-      }
-      chunk.remove_prefix(end + 1);
-    }
-    carry.append(chunk);
-    if (r.failed) return false;
+    size += static_cast<std::size_t>(got);
   }
-  if (!carry.empty()) feed_line(r, carry);
-  return !r.failed;
+  config->text = std::move(text);
+  return parse(config, size, name, err);
 }
 
 const ConfigSection* find_section(const Config& config, std::string_view name) {
@@ -193,14 +193,56 @@ const ConfigEntry* find_entry(const Config& config, const ConfigSection& section
   return it == defaults->entries.end() ? nullptr : &it->second;
 }
 
+bool next_value_line(ValueLineCursor& cursor, std::string_view* line) {
+  // Every line of the span after the first was read as a continuation, a
+  // remark or a blank line; on the key's own line '#' and ';' are text.
+  while (!cursor.done) {
+    const std::size_t end = cursor.rest.find('\n');
+    std::string_view text = cursor.rest.substr(0, end);
+    if (end == std::string_view::npos) {
+      cursor.done = true;
+    } else {
+      cursor.rest.remove_prefix(end + 1);
+    }
+    const bool first = std::exchange(cursor.first, false);
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    if (first || !is_remark(text)) {
+      *line = trim_blanks(text);
+      return true;
+    }
+  }
+  return false;
+}
+
+void for_each_value_line(const ConfigEntry& entry, const std::function<void(std::string_view)>& fn) {
+  ValueLineCursor cursor = value_lines(entry);
+  for (std::string_view line; next_value_line(cursor, &line);) fn(line);
+}
+
+std::string value_text(const ConfigEntry& entry) {
+  std::string text;
+  bool first = true;
+  for_each_value_line(entry, [&](std::string_view line) {
+    if (!first) text += '\n';
+    text += line;
+    first = false;
+  });
+  return text;
+}
+
 std::size_t file_line(const ConfigEntry& entry, std::size_t value_line) {
-  // The last skip at or before this value line says how many remark lines
-  // lie between the key and it.
-  const auto after = std::upper_bound(
-      entry.skips.begin(), entry.skips.end(), value_line,
-      [](std::size_t v, const std::pair<std::size_t, std::size_t>& s) { return v < s.first; });
-  const std::size_t skipped = after == entry.skips.begin() ? 0 : std::prev(after)->second;
-  return entry.line + value_line + skipped;
+  // Count the span's lines, remarks included, up to the value line wanted.
+  std::string_view rest = entry.raw;
+  std::size_t raw_line = 0;
+  std::size_t seen = 0;
+  for (bool first = true;; first = false) {
+    const std::size_t end = rest.find('\n');
+    if ((first || !is_remark(rest.substr(0, end))) && seen++ == value_line) break;
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+    ++raw_line;
+  }
+  return entry.line + raw_line;
 }
 
 }  // namespace bitloom

@@ -2,11 +2,11 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 namespace bitloom {
 
@@ -19,12 +19,12 @@ struct ConfigError {
 
 /// One key of a section, with its raw value (not yet substituted).
 struct ConfigEntry {
-  std::string key;        ///< as written in the file
-  std::string value;      ///< lines of the value joined with '\n'
-  std::size_t line = 0;   ///< file line of the key
-  /// Where remark lines inside the value were skipped: each pair holds a
-  /// value line index and how many file lines were skipped before it in all.
-  std::vector<std::pair<std::size_t, std::size_t>> skips;
+  std::string key;  ///< as written in the file
+  /// The value where it stands in the file: from the first character after
+  /// the key's '=' or ':' to the end of its last continuation line, with the
+  /// remark and blank lines between them. for_each_value_line reads it.
+  std::string_view raw;
+  std::size_t line = 0;  ///< file line of the key
 };
 
 struct ConfigSection {
@@ -34,7 +34,9 @@ struct ConfigSection {
 };
 
 /// A parsed LPC data file. DEFAULT, when present, is a section like any other.
+/// The values point into `text`, the whole file, which the Config owns.
 struct Config {
+  std::unique_ptr<char[]> text;
   std::map<std::string, ConfigSection> sections;  ///< by exact name
 };
 
@@ -55,7 +57,27 @@ const ConfigSection* find_section(const Config& config, std::string_view name);
 const ConfigEntry* find_entry(const Config& config, const ConfigSection& section,
                               std::string_view lower_key);
 
-/// The file line on which line `value_line` (0-based) of the entry's value stands.
+/// A place in the lines of a value, for reading them one at a time.
+struct ValueLineCursor {
+  std::string_view rest;  ///< the part of the value's span not yet read
+  bool first = true;
+  bool done = false;
+};
+
+inline ValueLineCursor value_lines(const ConfigEntry& entry) { return ValueLineCursor{entry.raw}; }
+
+/// Sets `line` to the next line of the value, without surrounding blanks,
+/// skipping remark lines; returns false after the last line.
+bool next_value_line(ValueLineCursor& cursor, std::string_view* line);
+
+/// Calls `fn` with each line of the value in order, without surrounding
+/// blanks; remark lines are skipped and blank lines give empty lines.
+void for_each_value_line(const ConfigEntry& entry, const std::function<void(std::string_view)>& fn);
+
+/// The value's lines joined with line breaks, as one text.
+std::string value_text(const ConfigEntry& entry);
+
+/// The file line on which line `value_line` (0-based) of the value stands.
 std::size_t file_line(const ConfigEntry& entry, std::size_t value_line);
 
 }  // namespace bitloom

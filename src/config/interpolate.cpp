@@ -15,9 +15,16 @@ namespace {
 struct Frame {
   const ConfigEntry* entry;
   std::string lower_key;
-  std::size_t pos = 0;
-  std::string out;
+  ValueLineCursor cursor;
+  std::string_view line;     // what is left of the current line
+  bool in_line = false;      // `line` is being read
+  bool had_line = false;     // a line break goes before the next line
+  std::string out;           // unused by the value taken, which goes to the sink
 };
+
+Frame frame_for(const ConfigEntry& entry, std::string lower_key) {
+  return Frame{&entry, std::move(lower_key), value_lines(entry), {}, false, false, {}};
+}
 
 std::string where(const ConfigEntry& entry) {
   return "in " + quote(entry.key) + " (line " + std::to_string(entry.line) + ")";
@@ -26,67 +33,81 @@ std::string where(const ConfigEntry& entry) {
 }  // namespace
 
 bool substitute(const Config& config, const ConfigSection& section, const ConfigEntry& entry,
-                std::string* out, std::string* err) {
-  // Each key is expanded once and then reused, which keeps the work in
-  // proportion to the text produced even when a key is named many times.
+                const TextSink& sink, std::string* err) {
+  // Each referenced key is expanded once and then reused, which keeps the
+  // work in proportion to the text produced even when a key is named often.
   std::map<std::string, std::string> done;
   std::set<std::string> in_progress;
   std::size_t added = 0;
 
   std::vector<Frame> stack;
-  stack.push_back(Frame{&entry, to_lower(entry.key), 0, {}});
+  stack.push_back(frame_for(entry, to_lower(entry.key)));
   in_progress.insert(stack.back().lower_key);
 
-  const auto append_reference = [&](std::string& to, const std::string& text) {
+  const auto emit = [&](std::string_view text) {
+    if (stack.size() == 1) {
+      sink(text);
+    } else {
+      stack.back().out += text;
+    }
+  };
+  const auto emit_reference = [&](std::string_view text) {
     added += text.size();
     if (added > substitution_limit) {
       *err = "substitution makes the value longer than " +
              std::to_string(substitution_limit >> 20) + " MiB";
       return false;
     }
-    to += text;
+    emit(text);
     return true;
   };
 
   while (true) {
     Frame& frame = stack.back();
-    const std::string& text = frame.entry->value;
-    const std::size_t percent = text.find('%', frame.pos);
-    frame.out.append(text, frame.pos,
-                     (percent == std::string::npos ? text.size() : percent) - frame.pos);
-
-    if (percent == std::string::npos) {
-      in_progress.erase(frame.lower_key);
-      std::string finished = std::move(frame.out);
-      std::string key = std::move(frame.lower_key);
-      stack.pop_back();
-      if (stack.empty()) {
-        *out = std::move(finished);
-        return true;
+    if (!frame.in_line) {
+      std::string_view next;
+      if (!next_value_line(frame.cursor, &next)) {
+        in_progress.erase(frame.lower_key);
+        std::string finished = std::move(frame.out);
+        std::string key = std::move(frame.lower_key);
+        stack.pop_back();
+        if (stack.empty()) return true;
+        if (!emit_reference(finished)) return false;
+        done.emplace(std::move(key), std::move(finished));
+        continue;
       }
-      if (!append_reference(stack.back().out, finished)) return false;
-      done.emplace(std::move(key), std::move(finished));
-      continue;
+      if (frame.had_line) emit("\n");
+      frame.had_line = true;
+      frame.in_line = true;
+      frame.line = next;
     }
 
+    // A reference never spans lines: a line break can't stand in a key name.
+    const std::string_view text = frame.line;
+    const std::size_t percent = text.find('%');
+    emit(text.substr(0, percent));
+    if (percent == std::string_view::npos) {
+      frame.in_line = false;
+      continue;
+    }
     if (text.compare(percent, 2, "%%") == 0) {
-      frame.out += '%';
-      frame.pos = percent + 2;
+      emit("%");
+      frame.line.remove_prefix(percent + 2);
       continue;
     }
     const std::size_t close = text.find(')', percent);
-    if (text.compare(percent, 2, "%(") != 0 || close == std::string::npos || close == percent + 2 ||
-        text.compare(close, 2, ")s") != 0) {
+    if (text.compare(percent, 2, "%(") != 0 || close == std::string_view::npos ||
+        close == percent + 2 || text.compare(close, 2, ")s") != 0) {
       *err = "a '%' must be written '%%' or start '%(name)s', got " +
              quote(text.substr(percent, 12), 12) + " " + where(*frame.entry);
       return false;
     }
-    const std::string name = text.substr(percent + 2, close - percent - 2);
+    const std::string name(text.substr(percent + 2, close - percent - 2));
     const std::string lower_name = to_lower(name);
-    frame.pos = close + 2;
+    frame.line.remove_prefix(close + 2);
 
     if (const auto hit = done.find(lower_name); hit != done.end()) {
-      if (!append_reference(frame.out, hit->second)) return false;
+      if (!emit_reference(hit->second)) return false;
       continue;
     }
     if (in_progress.count(lower_name) != 0) {
@@ -100,7 +121,7 @@ bool substitute(const Config& config, const ConfigSection& section, const Config
       return false;
     }
     in_progress.insert(lower_name);
-    stack.push_back(Frame{target, lower_name, 0, {}});
+    stack.push_back(frame_for(*target, lower_name));
   }
 }
 

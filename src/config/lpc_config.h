@@ -52,4 +52,20 @@ bool read_digits(const Config& config, const PackMode& mode, BankData* bank_data
 bool parse_digit_list(std::string_view text, DigitList* list, DigitListError* err,
                       std::size_t keep = std::numeric_limits<std::size_t>::max());
 
+/// Digit list notation read piece by piece, for values that are made as
+/// they are read: start, feed every piece in order, then finish.
+struct DigitListReader {
+  DigitList* list = nullptr;
+  std::size_t keep = 0;
+  bool at_start = true;    ///< parentheses at the start are still skipped
+  std::string pending;     ///< text since the last comma, when it spans pieces
+  std::size_t lines = 0;   ///< line breaks before the text not yet read
+  bool failed = false;
+  DigitListError error;
+};
+
+DigitListReader start_digit_list(DigitList* list, std::size_t keep);
+void feed_digit_list(DigitListReader& reader, std::string_view piece);
+bool finish_digit_list(DigitListReader& reader);
+
 }  // namespace bitloom

@@ -1,0 +1,105 @@
+#!/usr/bin/env python3
+"""Writes a large LPC data file and the image it must pack to.
+
+usage: gen_lpc.py SIZE_MB OUT.ini OUT.bin [shape]
+
+shape "typical" (default): two banks, eight long digits each, spread over
+many continuation lines, with remark lines and %(name)s references between
+them. Pathological shapes: "lines" (one value of 1,000,000 continuation
+lines), "remarks" (10,000 remark lines inside one value), "chain" (a
+substitution chain 1,000 references deep). The expected image is packed
+here, independently of bitloom, from the items the generator wrote.
+"""
+import random
+import sys
+
+STOP = [0x0F, 0x00]
+
+
+def pack_bank(digits, bank_len):
+    mask = 0
+    for d, items in enumerate(digits):
+        if not items:
+            mask |= 1 << d
+    out = [0xFF]
+    for i in range(bank_len):
+        for k in range(8):
+            b = mask
+            for d, items in enumerate(digits):
+                if len(items) > i:
+                    b |= ((items[i] >> k) & 1) << d
+            out.append(b)
+    return bytes(out[:-1])
+
+
+def typical(size, out):
+    rng = random.Random(1)
+    per_digit = size // 16
+    digits = {}
+    out.write("# generated\n[DEFAULT]\nstop = 0x0F, 0x00\n\n[Main]\npack = bank0 bank1\n")
+    for bank in ("Bank0", "Bank1"):
+        out.write(f"\n[{bank}]\n")
+        digits[bank] = []
+        for d in range(8):
+            items = []
+            out.write(f"Digit{d + 1} = (\n")
+            written = 0
+            line_no = 0
+            while written < per_digit:
+                line_no += 1
+                if line_no % 100 == 0:
+                    text = "# a remark between the lines of a value\n"
+                elif line_no % 50 == 0:
+                    items.extend(STOP)
+                    text = "    %(stop)s,\n"
+                else:
+                    row = [rng.randrange(256) for _ in range(16)]
+                    items.extend(row)
+                    text = "    " + ", ".join(f"0x{b:02X}" for b in row) + ",\n"
+                out.write(text)
+                written += len(text)
+            out.write("    )\n")
+            digits[bank].append(items)
+    return pack_bank(digits["Bank0"], 128) + pack_bank(digits["Bank1"], 128)
+
+
+def one_digit(out, body_lines):
+    """A one-bank file whose Digit1 is made of `body_lines`."""
+    out.write("[Main]\npack = bank0\n[Bank0]\nDigit1 =\n")
+    items = []
+    for text, values in body_lines:
+        out.write(text)
+        items.extend(values)
+    return pack_bank([items] + [[]] * 7, 256)
+
+
+def pathological(shape, out):
+    if shape == "lines":
+        return one_digit(out, (("  1,\n", [1]) for _ in range(1_000_000)))
+    if shape == "remarks":
+        def body():
+            yield ("  2,\n", [2])
+            for _ in range(10_000):
+                yield ("# remark\n", [])
+            yield ("  3,\n", [3])
+        return one_digit(out, body())
+    if shape == "chain":
+        out.write("[Main]\npack = bank0\n[Bank0]\nk0 = 0x05,\n")
+        for i in range(1, 1001):
+            out.write(f"k{i} = %(k{i - 1})s\n")
+        out.write("Digit1 = %(k1000)s\n")
+        return pack_bank([[5]] + [[]] * 7, 256)
+    raise SystemExit(f"unknown shape {shape}")
+
+
+def main():
+    size = int(float(sys.argv[1]) * 1_000_000)
+    shape = sys.argv[4] if len(sys.argv) > 4 else "typical"
+    with open(sys.argv[2], "w", buffering=1 << 20) as out:
+        image = typical(size, out) if shape == "typical" else pathological(shape, out)
+    assert len(image) == 2048
+    with open(sys.argv[3], "wb") as f:
+        f.write(image)
+
+
+main()

@@ -147,9 +147,10 @@ TEST(ParseCommandLine, CreatesAMissingOutputEmptyAndLeavesAnOldOneAlone) {
 }
 
 TEST(ProgramName, DropsDirectories) {
-  EXPECT_EQ(program_name("/usr/local/bin/bitloom"), "bitloom");
-  EXPECT_EQ(program_name("./rom-tool"), "rom-tool");
-  EXPECT_EQ(program_name("bitloom"), "bitloom");
+  EXPECT_EQ(program_name("/usr/local/bin/bitloom", "x"), "bitloom");
+  EXPECT_EQ(program_name("./rom-tool", "x"), "rom-tool");
+  EXPECT_EQ(program_name("bitloom", "x"), "bitloom");
+  EXPECT_EQ(program_name("", "bitloom"), "bitloom");
 }
 
 // --- the built binary ---

@@ -5,11 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/option_scanner.h"
 #include "run.h"
 
 namespace bitloom {
-
-enum class CommandLineOutcome { run, help, error };
 
 /// What the command line asks for: a run on `paths`, the help screen, or an
 /// argument error described by `message`.
@@ -22,9 +21,6 @@ struct CommandLine {
 /// Reads the arguments (without the program name) left to right, checking
 /// each path as it is read; see the help screen for the forms accepted.
 CommandLine parse_command_line(const std::vector<std::string>& args);
-
-/// The name the program was started under, without directories.
-std::string program_name(std::string_view argv0);
 
 /// "usage: <program> [-h] [-c [CONFIG]] [-o [OUTPUT]]"
 std::string usage_line(std::string_view program);

@@ -1,0 +1,43 @@
+// The option conventions bitloom's programs share: short and long forms,
+// values attached, after '=' or in the next argument, abbreviated long
+// names, -h taking effect when reached, and stray words collected.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bitloom {
+
+enum class CommandLineOutcome { run, help, error };
+
+/// One option that takes a value; -h/--help is always there besides.
+struct OptionSpec {
+  char letter;
+  std::string_view name;
+};
+
+/// Called for each option as it is read, with its value, or nullopt when
+/// the value was left out. Returns false, with `err` set, to stop at once.
+using OptionHandler =
+    std::function<bool(const OptionSpec& option, const std::optional<std::string>& value, std::string* err)>;
+
+struct ScanResult {
+  CommandLineOutcome outcome = CommandLineOutcome::run;
+  std::string message;                    ///< for an error
+  std::vector<std::string> unrecognised;  ///< stray words, in order
+};
+
+/// Reads `args` left to right, calling `handler` for each option read.
+ScanResult scan_options(const std::vector<std::string>& args, const std::vector<OptionSpec>& options,
+                        const OptionHandler& handler);
+
+/// "unrecognized arguments: a b" for the stray words.
+std::string unrecognised_message(const std::vector<std::string>& words);
+
+/// The name the program was started under, without directories.
+std::string program_name(std::string_view argv0, std::string_view fallback);
+
+}  // namespace bitloom

@@ -4,38 +4,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
-#include <sys/stat.h>
+
+#include "cli/path_checks.h"
 
 namespace bitloom {
 namespace {
-
-std::string system_reason(int error) { return std::strerror(error); }
-
-// The LPC data file must open for reading. The handle is kept: a pipe can't
-// be opened a second time without losing what was written to it.
-bool check_config(const std::string& path, UniqueFd* fd, std::string* err) {
-  const std::string prefix = "argument -c/--config: can't open '" + path + "': ";
-  if (path == "-") {
-    fd->reset(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0));
-    if (fd->fd < 0) {
-      *err = prefix + system_reason(errno);
-      return false;
-    }
-    return true;
-  }
-  UniqueFd opened(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-  if (opened.fd < 0) {
-    *err = prefix + system_reason(errno);
-    return false;
-  }
-  struct stat st {};
-  if (::fstat(opened.fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    *err = prefix + system_reason(EISDIR);
-    return false;
-  }
-  *fd = std::move(opened);
-  return true;
-}
 
 // The image file must open for writing. It is created when missing, but an
 // existing file is neither truncated nor changed here.
@@ -46,18 +19,11 @@ bool check_output(const std::string& path, UniqueFd* fd, std::string* err) {
   }
   UniqueFd opened(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
   if (opened.fd < 0) {
-    *err = "argument -o/--output: can't open '" + path + "': " + system_reason(errno);
+    *err = "argument -o/--output: can't open '" + path + "': " + std::strerror(errno);
     return false;
   }
   *fd = std::move(opened);
   return true;
-}
-
-bool same_file(int a, int b) {
-  struct stat sa {};
-  struct stat sb {};
-  return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
 }
 
 CommandLine outcome(CommandLineOutcome kind, std::string message) {
@@ -81,7 +47,7 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
     if (option.letter == 'c') {
       paths.config_path = value.value_or(RunPaths{}.config_path);
       config_given = true;
-      return check_config(paths.config_path, &paths.config, err);
+      return open_for_reading("-c/--config", paths.config_path, &paths.config, err);
     }
     paths.output_path = value.value_or(RunPaths{}.output_path);
     output_given = true;

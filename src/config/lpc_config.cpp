@@ -137,6 +137,15 @@ std::string entry_label(const std::string& bank, const ConfigEntry& entry, std::
 
 }  // namespace
 
+std::optional<PackMode> pack_mode_for(std::string_view value) {
+  const bool bank0 = value.find("bank0") != std::string_view::npos;
+  const bool bank1 = value.find("bank1") != std::string_view::npos;
+  if (bank0 && bank1) return PackMode{{"Bank0", "Bank1"}, 128};
+  if (bank0) return PackMode{{"Bank0"}, 256};
+  if (bank1) return PackMode{{"Bank1"}, 256};
+  return std::nullopt;
+}
+
 bool select_pack_mode(const Config& config, PackMode* mode, ConfigError* err) {
   const ConfigSection* main = find_section(config, "Main");
   const ConfigEntry* pack = main == nullptr ? nullptr : find_entry(config, *main, "pack");
@@ -150,18 +159,12 @@ bool select_pack_mode(const Config& config, PackMode* mode, ConfigError* err) {
     *err = ConfigError{"Main " + pack->key + " (line " + std::to_string(pack->line) + "): " + reason, ""};
     return false;
   }
-  const bool bank0 = value.find("bank0") != std::string::npos;
-  const bool bank1 = value.find("bank1") != std::string::npos;
-  if (bank0 && bank1) {
-    *mode = PackMode{{"Bank0", "Bank1"}, 128};
-  } else if (bank0) {
-    *mode = PackMode{{"Bank0"}, 256};
-  } else if (bank1) {
-    *mode = PackMode{{"Bank1"}, 256};
-  } else {
+  const std::optional<PackMode> selected = pack_mode_for(value);
+  if (!selected) {
     *err = ConfigError{"pack value is wrong", ""};
     return false;
   }
+  *mode = *selected;
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,10 @@ struct DigitListError {
   std::string reason;
   std::size_t value_line = 0;  ///< 0-based line of the value where the fault is
 };
+
+/// The pack mode that a `pack` value names: both banks when it contains
+/// "bank0" and "bank1", else the one it contains, else none.
+std::optional<PackMode> pack_mode_for(std::string_view value);
 
 /// Reads `pack` from [Main] (or DEFAULT, while [Main] exists).
 bool select_pack_mode(const Config& config, PackMode* mode, ConfigError* err);

@@ -15,7 +15,7 @@
 namespace bitloom {
 namespace {
 
-bool write_all(int fd, const std::vector<std::uint8_t>& bytes) {
+bool write_all(int fd, std::string_view bytes) {
   std::size_t written = 0;
   while (written < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
@@ -28,11 +28,10 @@ bool write_all(int fd, const std::vector<std::uint8_t>& bytes) {
 
 // Devices and FIFOs can't be replaced by renaming; they get the bytes as
 // they are, with every error still checked.
-bool write_direct(const std::string& path, int kept_fd, const std::vector<std::uint8_t>& rom,
-                  std::string* err) {
+bool write_direct(const std::string& path, int kept_fd, std::string_view content, std::string* err) {
   UniqueFd opened(kept_fd >= 0 ? -1 : ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
   const int fd = kept_fd >= 0 ? kept_fd : opened.fd;
-  if (fd < 0 || !write_all(fd, rom)) {
+  if (fd < 0 || !write_all(fd, content)) {
     *err = std::strerror(errno);
     return false;
   }
@@ -42,10 +41,9 @@ bool write_direct(const std::string& path, int kept_fd, const std::vector<std::u
 // The last resort when the folder takes no new file but the file itself is
 // writable, as the start-up check found it: overwrite in place. A failure
 // half-way can leave a torn image here, which is why it is only a fallback.
-bool write_in_place(const std::string& path, const std::vector<std::uint8_t>& rom,
-                    std::string* err) {
+bool write_in_place(const std::string& path, std::string_view content, std::string* err) {
   UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
-  if (fd.fd < 0 || !write_all(fd.fd, rom) || ::ftruncate(fd.fd, static_cast<off_t>(rom.size())) != 0) {
+  if (fd.fd < 0 || !write_all(fd.fd, content) || ::ftruncate(fd.fd, static_cast<off_t>(content.size())) != 0) {
     *err = std::strerror(errno);
     return false;
   }
@@ -78,13 +76,10 @@ std::vector<std::uint8_t> rom_image(const std::vector<std::vector<std::uint8_t>>
   return rom;
 }
 
-bool write_image(const std::string& path, const std::vector<std::vector<std::uint8_t>>& bank_images,
-                 std::string* err, int kept_fd) {
-  const std::vector<std::uint8_t> rom = rom_image(bank_images);
-
+bool replace_file(const std::string& path, std::string_view content, std::string* err, int kept_fd) {
   struct stat st {};
   const bool exists = ::stat(path.c_str(), &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) return write_direct(path, kept_fd, rom, err);
+  if (exists && !S_ISREG(st.st_mode)) return write_direct(path, kept_fd, content, err);
 
   // A link stays a link: the new file replaces the file it points to.
   std::string target = path;
@@ -99,14 +94,16 @@ bool write_image(const std::string& path, const std::vector<std::vector<std::uin
   }
 
   // Write a temporary file beside the target and rename it over the target,
-  // so the image file never holds anything but its old or its new content.
+  // so the file never holds anything but its old or its new content.
   const std::size_t slash = target.rfind('/');
   const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
   std::string temp = dir + "." + name + ".XXXXXX";
   UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
   if (fd.fd < 0) {
-    if (errno == EACCES || errno == EPERM || errno == EROFS) return write_in_place(target, rom, err);
+    if (exists && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+      return write_in_place(target, content, err);
+    }
     *err = std::strerror(errno);
     return false;
   }
@@ -116,7 +113,7 @@ bool write_image(const std::string& path, const std::vector<std::vector<std::uin
     // Keep the old owner where we may (only root may give files away).
     [[maybe_unused]] const int ignored = ::fchown(fd.fd, st.st_uid, st.st_gid);
   }
-  ok = ok && write_all(fd.fd, rom);
+  ok = ok && write_all(fd.fd, content);
   const int write_errno = errno;
   const int fd_number = std::exchange(fd.fd, -1);
   const bool closed = ::close(fd_number) == 0;
@@ -126,6 +123,12 @@ bool write_image(const std::string& path, const std::vector<std::vector<std::uin
     return false;
   }
   return true;
+}
+
+bool write_image(const std::string& path, const std::vector<std::vector<std::uint8_t>>& bank_images,
+                 std::string* err, int kept_fd) {
+  const std::vector<std::uint8_t> rom = rom_image(bank_images);
+  return replace_file(path, std::string_view(reinterpret_cast<const char*>(rom.data()), rom.size()), err, kept_fd);
 }
 
 }  // namespace bitloom

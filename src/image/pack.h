@@ -1,8 +1,10 @@
-// Interleaving a bank's eight digits bit by bit into its image.
+// The bank image layout: interleaving a bank's eight digits bit by bit, and
+// reading them back out.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "config/lpc_config.h"
@@ -11,10 +13,20 @@ namespace bitloom {
 
 inline constexpr std::size_t image_size = 2048;
 
-/// The bank image of eight digit lists: 8 * bank_len bytes. Byte 0 is 0xFF;
-/// after it, bit d of consecutive bytes carries digit list d, least
-/// significant bit first, with an empty list's lane all ones. The last
-/// slice (bit 7 of item bank_len - 1) has no room and is not stored.
+/// Where bit `bit` of item `item` of every digit lies in a bank image: after
+/// the leading 0xFF, eight slices per item, least significant bit first; bit
+/// d of a slice belongs to digit list d. An image of 8 * bank_len bytes has
+/// no room for the last slice (bit 7 of item bank_len - 1).
+constexpr std::size_t slice_offset(std::size_t item, unsigned bit) { return 1 + 8 * item + bit; }
+
+/// The bank image of eight digit lists: 8 * bank_len bytes. An empty list's
+/// lane is all ones; a list's lane is 0 after its last item.
 std::vector<std::uint8_t> pack_bank(const BankDigits& digits, std::size_t bank_len);
+
+/// Reads a bank image back into digit lists. A lane that is 1 in every byte
+/// is an empty digit (as is a digit of bank_len items of 0xFF, which packs
+/// the same); any other gives its bank_len items, the never-stored last bit
+/// read as 0, with trailing zero items dropped but one item always kept.
+BankDigits unpack_bank(std::span<const std::uint8_t> bank_image, std::size_t bank_len);
 
 }  // namespace bitloom

@@ -1,0 +1,232 @@
+// bitloom-unpack: decoding bank images, guessing the mode, round trips in
+// both directions, and the binary end to end.
+#include "unpack.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "config/lpc_writer.h"
+#include "image/image_file.h"
+#include "image/pack.h"
+#include "run_binary.h"
+
+namespace bitloom {
+namespace {
+
+using namespace bitloom::testing;
+
+// Bank0 of the two-bank worked example: Digit1 = (0x01, 0x80,), the rest
+// empty. Offsets 0 and 1 hold 0xFF, offsets 2-15 0xFE, 16 0xFF, 17-1023 0xFE.
+std::vector<std::uint8_t> worked_bank() {
+  std::vector<std::uint8_t> bank(1024, 0xFE);
+  bank[0] = bank[1] = bank[16] = 0xFF;
+  return bank;
+}
+
+TEST(UnpackBank, ReadsLanesBack) {
+  const BankDigits digits = unpack_bank(worked_bank(), 128);
+  EXPECT_EQ(digits[0].bytes, (std::vector<std::uint8_t>{0x01, 0x80}));
+  EXPECT_EQ(digits[0].count, 2u);
+  for (std::size_t d = 1; d < 8; ++d) EXPECT_EQ(digits[d].count, 0u) << d;
+}
+
+// A lane of zeros is a digit of zeros, kept as one item so it isn't empty;
+// the last slice isn't stored, so item 127's bit 7 reads as 0.
+TEST(UnpackBank, KeepsOneZeroItemAndReadsTheMissingBitAsZero) {
+  std::vector<std::uint8_t> bank(1024, 0x00);
+  bank[0] = 0xFF;
+  bank[1023] = 0x02;  // bit 6 of item 127 in lane 1
+  const BankDigits digits = unpack_bank(bank, 128);
+  EXPECT_EQ(digits[0].bytes, (std::vector<std::uint8_t>{0x00}));
+  ASSERT_EQ(digits[1].bytes.size(), 128u);
+  EXPECT_EQ(digits[1].bytes[127], 0x40);
+}
+
+TEST(GuessPackMode, LooksAtBothHalves) {
+  std::vector<std::uint8_t> rom(2048, 0x00);
+  rom[0] = 0xFF;
+  std::string why;
+  EXPECT_EQ(guess_pack_mode(rom, &why).banks, (std::vector<std::string>{"Bank0"}));
+  EXPECT_EQ(why, "one bank assumed: offset 1024 holds 0x00, not 0xFF");
+  rom[1024] = 0xFF;
+  EXPECT_EQ(guess_pack_mode(rom, &why).banks, (std::vector<std::string>{"Bank0", "Bank1"}));
+  EXPECT_EQ(why, "two banks assumed: both halves begin with 0xFF");
+}
+
+// Packs an LPC data file's text the way a run does.
+std::vector<std::uint8_t> pack_text(const std::string& text) {
+  Config config;
+  ConfigError err;
+  PackMode mode;
+  BankData data;
+  if (!read_config_text(text, "t", &config, &err) || !select_pack_mode(config, &mode, &err) ||
+      !read_digits(config, mode, &data, &err)) {
+    ADD_FAILURE() << err.message << err.detail;
+    return {};
+  }
+  std::vector<std::vector<std::uint8_t>> banks;
+  for (const auto& [name, digits] : data) banks.push_back(pack_bank(digits, mode.bank_len));
+  return rom_image(banks);
+}
+
+std::string unpack_text(const std::vector<std::uint8_t>& rom, const PackMode& mode) {
+  BankData data;
+  const std::size_t bank_size = 8 * mode.bank_len;
+  for (std::size_t b = 0; b < mode.banks.size(); ++b) {
+    data[mode.banks[b]] = unpack_bank(std::span(rom).subspan(b * bank_size, bank_size), mode.bank_len);
+  }
+  return lpc_data_text(data, mode, "test.bin");
+}
+
+TEST(UnpackRoundTrip, RandomImagesPackBackByteForByte) {
+  std::mt19937 random(20261215);
+  for (const char* pack : {"bank0 bank1", "bank0", "bank1"}) {
+    const PackMode mode = *pack_mode_for(pack);
+    for (int round = 0; round < 60; ++round) {
+      const unsigned ones = random() & 0xFF;    // lanes of empty digits
+      const unsigned sparse = random() & 0xFF;  // lanes mostly 0, so trailing zero items occur
+      std::vector<std::uint8_t> rom(2048);
+      for (std::uint8_t& b : rom) {
+        unsigned byte = random() | ones;
+        if (random() % 4 != 0) byte &= ~(sparse & ~ones);
+        b = static_cast<std::uint8_t>(byte);
+      }
+      for (std::size_t b = 0; b < mode.banks.size(); ++b) rom[b * 8 * mode.bank_len] = 0xFF;
+      SCOPED_TRACE(std::string(pack) + " round " + std::to_string(round));
+      ASSERT_EQ(pack_text(unpack_text(rom, mode)), rom);
+    }
+  }
+}
+
+// What survives packing: the first bank_len items, their low eight bits,
+// no bit 7 in the last slot, no trailing zero items (but one item stays).
+// A full lane of ones can't be told from an empty digit, and packs the same.
+std::vector<std::uint8_t> normalised(const std::vector<int>& items, std::size_t bank_len) {
+  std::vector<std::uint8_t> bytes;
+  for (std::size_t i = 0; i < items.size() && i < bank_len; ++i) bytes.push_back(static_cast<std::uint8_t>(items[i] & 0xFF));
+  if (bytes.empty()) return bytes;
+  if (bytes.size() == bank_len) bytes.back() &= 0x7F;
+  const bool all_ones = bytes.size() == bank_len &&
+                        std::all_of(bytes.begin(), bytes.end() - 1, [](std::uint8_t b) { return b == 0xFF; }) &&
+                        bytes.back() == 0x7F;
+  if (all_ones) return {};
+  while (bytes.size() > 1 && bytes.back() == 0) bytes.pop_back();
+  return bytes;
+}
+
+TEST(UnpackRoundTrip, RandomDataFilesComeBackNormalised) {
+  std::mt19937 random(7);
+  for (const char* pack : {"bank0 bank1", "bank0", "bank1"}) {
+    const PackMode mode = *pack_mode_for(pack);
+    for (int round = 0; round < 40; ++round) {
+      std::map<std::string, std::array<std::vector<int>, 8>> original;
+      std::string text = std::string("[Main]\npack = ") + pack + "\n";
+      for (const std::string& bank : mode.banks) {
+        text += "[" + bank + "]\n";
+        for (std::size_t d = 0; d < 8; ++d) {
+          const std::size_t lengths[] = {0, 1, 5, mode.bank_len - 1, mode.bank_len, mode.bank_len + 20};
+          std::vector<int>& items = original[bank][d];
+          items.resize(lengths[random() % 6]);
+          text += "Digit" + std::to_string(d + 1) + " = (";
+          for (int& item : items) {
+            item = static_cast<int>(random() % 900) - 300;
+            if (random() % 4 == 0) item = 0;  // zeros, trailing ones included
+            text += std::to_string(item) + ",";
+          }
+          text += ")\n";
+        }
+      }
+      SCOPED_TRACE(text);
+      const std::vector<std::uint8_t> rom = pack_text(text);
+      Config config;
+      ConfigError err;
+      ASSERT_TRUE(read_config_text(unpack_text(rom, mode), "back", &config, &err)) << err.message;
+      PackMode back_mode;
+      BankData back;
+      ASSERT_TRUE(select_pack_mode(config, &back_mode, &err));
+      ASSERT_TRUE(read_digits(config, back_mode, &back, &err));
+      for (const std::string& bank : mode.banks) {
+        for (std::size_t d = 0; d < 8; ++d) {
+          ASSERT_EQ(back.at(bank)[d].bytes, normalised(original[bank][d], mode.bank_len)) << bank << " " << d;
+        }
+      }
+    }
+  }
+}
+
+// --- the binary ---
+
+const std::string unpack_binary = BITLOOM_UNPACK_BINARY;
+
+TEST(UnpackBinary, WritesTheDataFileAndSaysWhatItAssumed) {
+  TempDir dir;
+  std::vector<std::uint8_t> rom = worked_bank();
+  rom.resize(2048, 0xFF);  // Bank1 empty
+  write_file(dir.path / "quorvel.bin", std::string(rom.begin(), rom.end()));
+  const Outcome result = run_in(dir.path, {}, {.binary = unpack_binary});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "bitloom-unpack: two banks assumed: both halves begin with 0xFF (choose with -p)\n");
+  EXPECT_EQ(result.out,
+            "# Unpacked from quorvel.bin by bitloom-unpack: two banks, 128 bytes per digit.\n"
+            "[Main]\npack = bank0 bank1\n\n"
+            "[Bank0]\nDigit1 = (\n    0x01, 0x80,\n    )\nDigit2 = ()\nDigit3 = ()\nDigit4 = ()\n"
+            "Digit5 = ()\nDigit6 = ()\nDigit7 = ()\nDigit8 = ()\n\n"
+            "[Bank1]\nDigit1 = ()\nDigit2 = ()\nDigit3 = ()\nDigit4 = ()\n"
+            "Digit5 = ()\nDigit6 = ()\nDigit7 = ()\nDigit8 = ()\n");
+}
+
+TEST(UnpackBinary, RefusesWhatNoImageLooksLike) {
+  struct Case {
+    const char* what;
+    std::string image;
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const std::string ff = "\xFF";
+  const Case cases[] = {
+      {"too short", ff + std::string(2046, '\0'), {}, 1,
+       "bitloom-unpack: error: 'quorvel.bin' holds 2047 bytes; a ROM image holds exactly 2048\n"},
+      {"too long", ff + std::string(2048, '\0'), {}, 1,
+       "bitloom-unpack: error: 'quorvel.bin' holds more than 2048 bytes; a ROM image holds exactly 2048\n"},
+      {"no 0xFF at the start", std::string(2048, '\0'), {"-p", "bank1"}, 1,
+       "bitloom-unpack: error: Bank1 at offset 0 begins with 0x00, not 0xFF: no bitloom image has it in this mode\n"},
+      {"second bank without 0xFF", ff + std::string(2047, '\0'), {"-p", "bank0 bank1"}, 1,
+       "bitloom-unpack: error: Bank1 at offset 1024 begins with 0x00, not 0xFF: no bitloom image has it in this "
+       "mode\n"},
+      {"pack names no bank", ff + std::string(2047, '\0'), {"--pack=Bank0"}, 2,
+       "usage: bitloom-unpack [-h] [-i [IMAGE]] [-o [OUTPUT]] [-p [MODE]]\nbitloom-unpack: error: argument "
+       "-p/--pack: 'Bank0' names no bank; use bank0, bank1 or \"bank0 bank1\"\n"},
+      {"output over the image", ff + std::string(2047, '\0'), {"-o", "./quorvel.bin"}, 2,
+       "usage: bitloom-unpack [-h] [-i [IMAGE]] [-o [OUTPUT]] [-p [MODE]]\nbitloom-unpack: error: argument "
+       "-o/--output: './quorvel.bin' is the image itself; refusing to overwrite it\n"},
+      {"missing image", "", {"-i", "nope.bin", "-o", "out.ini"}, 2,
+       "usage: bitloom-unpack [-h] [-i [IMAGE]] [-o [OUTPUT]] [-p [MODE]]\nbitloom-unpack: error: argument "
+       "-i/--input: can't open 'nope.bin': No such file or directory\n"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.what);
+    TempDir dir;
+    write_file(dir.path / "quorvel.bin", row.image);
+    std::vector<std::string> args = row.args;
+    if (std::find(args.begin(), args.end(), "-o") == args.end()) args.insert(args.end(), {"-o", "out.ini"});
+    const Outcome result = run_in(dir.path, args, {.binary = unpack_binary});
+    EXPECT_EQ(result.status, row.status);
+    EXPECT_EQ(result.err, row.err);
+    EXPECT_EQ(result.out, "");
+    EXPECT_FALSE(fs::exists(dir.path / "out.ini"));
+    EXPECT_EQ(read_file(dir.path / "quorvel.bin"), row.image);
+  }
+}
+
+TEST(UnpackBinary, ShowsHelp) {
+  TempDir dir;
+  const Outcome result = run_in(dir.path, {"-h"}, {.binary = unpack_binary});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out.substr(0, result.out.find('\n')), "usage: bitloom-unpack [-h] [-i [IMAGE]] [-o [OUTPUT]] [-p [MODE]]");
+  EXPECT_NE(result.out.find("give -p bank0 (or -p bank1) for it."), std::string::npos);
+}
+
+}  // namespace
+}  // namespace bitloom

@@ -9,7 +9,10 @@ namespace bitloom {
 std::string lpc_data_text(const BankData& bank_data, const PackMode& mode, std::string_view source) {
   const bool both = mode.banks.size() == 2;
   std::string pack;
-  for (const std::string& bank : mode.banks) pack += (pack.empty() ? "" : " ") + to_lower(bank);
+  for (const std::string& bank : mode.banks) {
+    if (!pack.empty()) pack += ' ';
+    pack += to_lower(bank);
+  }
 
   std::string text = "# Unpacked from " + std::string(source) + " by bitloom-unpack: " +
                      (both ? "two banks" : "one bank") + ", " + std::to_string(mode.bank_len) +

@@ -1,0 +1,26 @@
+#!/bin/sh
+# Installs the build in $1 into a temporary prefix, packs the installed
+# example data with the installed bitloom and checks the image against the
+# example's known checksum, then renders both manual pages with warnings on.
+set -eu
+build=$1
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+cmake --install "$build" --prefix "$tmp" >/dev/null
+cd "$tmp"
+"$tmp/bin/bitloom" -c "$tmp/share/doc/bitloom/examples/bitloom.ini" -o x.bin >/dev/null
+echo "69f4f91884648e9d2f3d6690811fd70d43149945451411916214591ff53df075  x.bin" | sha256sum -c --quiet
+"$tmp/bin/bitloom-unpack" -i x.bin -o back.ini 2>/dev/null
+"$tmp/bin/bitloom" -c back.ini -o back.bin >/dev/null
+cmp x.bin back.bin
+
+if ! command -v groff >/dev/null; then
+  echo "install_check: groff is not installed; manual pages not checked" >&2
+  exit 77
+fi
+for page in "$tmp/share/man/man1/bitloom.1" "$tmp/share/man/man1/bitloom-unpack.1"; do
+  warnings=$(groff -man -ww -z "$page" 2>&1)
+  [ -z "$warnings" ] || { echo "$page: $warnings" >&2; exit 1; }
+done
+echo "install_check: installed files work and manual pages render cleanly"

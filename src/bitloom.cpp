@@ -1,5 +1,4 @@
 #include <csignal>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,16 +14,9 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
 
   CommandLine command_line = parse_command_line(args);
-  switch (command_line.outcome) {
-    case CommandLineOutcome::help:
-      std::fputs(help_screen(program).c_str(), stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
-    case CommandLineOutcome::error:
-      std::fprintf(stderr, "%s\n%s: error: %s\n", usage_line(program).c_str(), program.c_str(),
-                   command_line.message.c_str());
-      return 2;
-    case CommandLineOutcome::run:
-      break;
+  if (const auto status = report_command_line(command_line.outcome, program, help_screen(program),
+                                              usage_line(program), command_line.message)) {
+    return *status;
   }
   return run(command_line.paths);
 }

@@ -1,5 +1,7 @@
 #include "cli/option_scanner.h"
 
+#include <cstdio>
+
 namespace bitloom {
 namespace {
 
@@ -124,6 +126,22 @@ std::string unrecognised_message(const std::vector<std::string>& words) {
   std::string message = "unrecognized arguments:";
   for (const std::string& word : words) message += " " + word;
   return message;
+}
+
+std::optional<int> report_command_line(CommandLineOutcome outcome, const std::string& program,
+                                       const std::string& help_screen, const std::string& usage_line,
+                                       const std::string& message) {
+  switch (outcome) {
+    case CommandLineOutcome::help:
+      std::fputs(help_screen.c_str(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    case CommandLineOutcome::error:
+      std::fprintf(stderr, "%s\n%s: error: %s\n", usage_line.c_str(), program.c_str(), message.c_str());
+      return 2;
+    case CommandLineOutcome::run:
+      break;
+  }
+  return std::nullopt;
 }
 
 std::string program_name(std::string_view argv0, std::string_view fallback) {

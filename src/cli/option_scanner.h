@@ -37,6 +37,13 @@ ScanResult scan_options(const std::vector<std::string>& args, const std::vector<
 /// "unrecognized arguments: a b" for the stray words.
 std::string unrecognised_message(const std::vector<std::string>& words);
 
+/// What main does with a command line that doesn't ask for a run: prints
+/// `help_screen` on stdout (status 0), or `usage_line` and the error on
+/// stderr (status 2). Returns nullopt when the command line asks for a run.
+std::optional<int> report_command_line(CommandLineOutcome outcome, const std::string& program,
+                                       const std::string& help_screen, const std::string& usage_line,
+                                       const std::string& message);
+
 /// The name the program was started under, without directories.
 std::string program_name(std::string_view argv0, std::string_view fallback);
 

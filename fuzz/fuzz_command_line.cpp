@@ -33,6 +33,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::string pattern = (std::filesystem::temp_directory_path() / "bitloom_fuzz_XXXXXX").string();
   folder = ::mkdtemp(pattern.data());
   std::filesystem::current_path(folder);
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  });
   std::filesystem::create_directory("sub");
   FILE* data = std::fopen("bitloom.ini", "w");
   std::fputs("[Main]\npack = bank0\n", data);

@@ -203,6 +203,10 @@ std::vector<Row> catalogue() {
        .setup = data_and_old("[Main]\npack = bank1 \xff\xfe\n[Bank1]\nDigit1 = (1, \xc3\xa9)\n"),
        .status = 1, .out = "Error: Bank1 Digit1 (line 4): '\\xC3\\xA9' is not a number\n",
        .after = After::old_kept},
+      {.what = "an endless LPC data file", .setup = [](const fs::path& dir) { with_old_image(dir); },
+       .args = {"-c", "/dev/full"}, .status = 1,
+       .out = "Error: cannot read '/dev/full': larger than 256 MiB; no LPC data file is that large\n",
+       .after = After::old_kept},
       {.what = "LPC data file on standard input", .args = {"-c", "-"}, .status = 0,
        .out = "Reading: -\n", .after = After::new_image, .stdin_text = good_data},
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -122,16 +123,24 @@ bool parse(Config* config, std::size_t size, std::string_view name, ConfigError*
   return !r.failed;
 }
 
-// Memory for the file's text. Filling fresh memory one small page at a time
-// costs more than reading the file, so a large text asks for huge pages.
+// Memory for the file's text, or null when there is none to be had.
+// Filling fresh memory one small page at a time costs more than reading the
+// file, so a large text asks for huge pages.
 std::unique_ptr<char[]> allocate_text(std::size_t size) {
-  std::unique_ptr<char[]> text(new char[std::max<std::size_t>(size, 1)]);
+  std::unique_ptr<char[]> text(new (std::nothrow) char[std::max<std::size_t>(size, 1)]);
+  if (!text) return text;
   constexpr std::uintptr_t huge_page = std::uintptr_t{2} << 20;
   const auto start = reinterpret_cast<std::uintptr_t>(text.get());
   const std::uintptr_t begin = (start + huge_page - 1) & ~(huge_page - 1);
   const std::uintptr_t end = (start + size) & ~(huge_page - 1);
   if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
   return text;
+}
+
+bool fail_read(std::string_view name, const std::string& reason, ConfigError* err) {
+  err->message = "cannot read " + quote(name) + ": " + reason;
+  err->detail.clear();
+  return false;
 }
 
 bool is_remark(std::string_view line) {
@@ -144,33 +153,36 @@ bool is_remark(std::string_view line) {
 bool read_config_text(std::string_view text, std::string_view name, Config* config,
                       ConfigError* err) {
   config->text = allocate_text(text.size());
+  if (!config->text) return fail_read(name, std::strerror(ENOMEM), err);
   std::copy(text.begin(), text.end(), config->text.get());
   return parse(config, text.size(), name, err);
 }
 
 bool read_config(int fd, std::string_view name, Config* config, ConfigError* err) {
+  const std::string too_large = "larger than " + std::to_string(max_config_size >> 20) +
+                                " MiB; no LPC data file is that large";
   // A regular file says how big it is; a pipe is read in growing steps.
   struct stat st {};
   std::size_t capacity = std::size_t{1} << 16;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    if (static_cast<std::uintmax_t>(st.st_size) > max_config_size) return fail_read(name, too_large, err);
     capacity = static_cast<std::size_t>(st.st_size) + 1;  // + 1 to see the end in one read
   }
   std::unique_ptr<char[]> text = allocate_text(capacity);
   std::size_t size = 0;
   for (;;) {
     if (size == capacity) {
-      std::unique_ptr<char[]> bigger = allocate_text(capacity * 2);
-      std::copy_n(text.get(), size, bigger.get());
+      // One byte over the limit is enough to know the file is too large.
+      if (capacity > max_config_size) return fail_read(name, too_large, err);
+      capacity = std::min(capacity * 2, max_config_size + 1);
+      std::unique_ptr<char[]> bigger = text ? allocate_text(capacity) : nullptr;
+      if (bigger) std::copy_n(text.get(), size, bigger.get());
       text = std::move(bigger);
-      capacity *= 2;
     }
+    if (!text) return fail_read(name, std::strerror(ENOMEM), err);
     const ssize_t got = ::read(fd, text.get() + size, capacity - size);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      err->message = "cannot read " + quote(name) + ": " + std::strerror(errno);
-      err->detail.clear();
-      return false;
-    }
+    if (got < 0) return fail_read(name, std::strerror(errno), err);
     if (got == 0) break;
     size += static_cast<std::size_t>(got);
   }

@@ -42,12 +42,18 @@ struct Config {
 
 inline constexpr std::string_view default_section = "DEFAULT";
 
+/// The largest LPC data file read. A ROM holds 2 KB; a file beyond this is
+/// the wrong file (or an endless one, such as a device), and reading it
+/// would only exhaust memory.
+inline constexpr std::size_t max_config_size = std::size_t{256} << 20;
+
 /// Parses the text of an LPC data file; `name` is used in diagnostics only.
 bool read_config_text(std::string_view text, std::string_view name, Config* config,
                       ConfigError* err);
 
 /// Reads an LPC data file from an open descriptor to its end. A read failure
-/// is reported as an error rather than taken as the end of the file.
+/// is reported as an error rather than taken as the end of the file, and so
+/// is a file larger than max_config_size.
 bool read_config(int fd, std::string_view name, Config* config, ConfigError* err);
 
 /// The section named exactly `name`, or null.

@@ -26,13 +26,6 @@ bool check_output(const std::string& path, UniqueFd* fd, std::string* err) {
   return true;
 }
 
-CommandLine outcome(CommandLineOutcome kind, std::string message) {
-  CommandLine result;
-  result.outcome = kind;
-  result.message = std::move(message);
-  return result;
-}
-
 }  // namespace
 
 CommandLine parse_command_line(const std::vector<std::string>& args) {
@@ -55,20 +48,20 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
   };
 
   const ScanResult scan = scan_options(args, {{'c', "config"}, {'o', "output"}}, take);
-  if (scan.outcome != CommandLineOutcome::run) return outcome(scan.outcome, scan.message);
+  if (scan.outcome != CommandLineOutcome::run) return no_run<RunPaths>(scan.outcome, scan.message);
 
   std::string err;
-  if (!config_given && !take({'c', "config"}, std::nullopt, &err)) return outcome(CommandLineOutcome::error, err);
-  if (!output_given && !take({'o', "output"}, std::nullopt, &err)) return outcome(CommandLineOutcome::error, err);
+  if (!config_given && !take({'c', "config"}, std::nullopt, &err)) return no_run<RunPaths>(CommandLineOutcome::error, err);
+  if (!output_given && !take({'o', "output"}, std::nullopt, &err)) return no_run<RunPaths>(CommandLineOutcome::error, err);
 
   // Writing the image over the LPC data file would destroy the user's data;
   // links and other spellings of the same file are caught by its identity.
   if (paths.config_path != "-" && same_file(paths.config.fd, paths.output.fd)) {
-    return outcome(CommandLineOutcome::error, "argument -o/--output: '" + paths.output_path +
+    return no_run<RunPaths>(CommandLineOutcome::error, "argument -o/--output: '" + paths.output_path +
                                                   "' is the LPC data file itself; refusing to overwrite it");
   }
   if (!scan.unrecognised.empty()) {
-    return outcome(CommandLineOutcome::error, unrecognised_message(scan.unrecognised));
+    return no_run<RunPaths>(CommandLineOutcome::error, unrecognised_message(scan.unrecognised));
   }
   return result;
 }

@@ -10,13 +10,7 @@
 
 namespace bitloom {
 
-/// What the command line asks for: a run on `paths`, the help screen, or an
-/// argument error described by `message`.
-struct CommandLine {
-  CommandLineOutcome outcome = CommandLineOutcome::run;
-  RunPaths paths;
-  std::string message;
-};
+using CommandLine = ParsedCommandLine<RunPaths>;
 
 /// Reads the arguments (without the program name) left to right, checking
 /// each path as it is read; see the help screen for the forms accepted.

@@ -7,11 +7,30 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace bitloom {
 
 enum class CommandLineOutcome { run, help, error };
+
+/// What a command line asks for: a run on `paths`, the help screen, or an
+/// argument error described by `message`.
+template <class Paths>
+struct ParsedCommandLine {
+  CommandLineOutcome outcome = CommandLineOutcome::run;
+  Paths paths;
+  std::string message;
+};
+
+/// A command line that asks for no run: help, or an error with `message`.
+template <class Paths>
+ParsedCommandLine<Paths> no_run(CommandLineOutcome outcome, std::string message) {
+  ParsedCommandLine<Paths> result;
+  result.outcome = outcome;
+  result.message = std::move(message);
+  return result;
+}
 
 /// One option that takes a value; -h/--help is always there besides.
 struct OptionSpec {

@@ -15,4 +15,7 @@ bool open_for_reading(std::string_view option, const std::string& path, UniqueFd
 /// True when the two open handles are the same file (device and inode).
 bool same_file(int a, int b);
 
+/// True when `path` names the file open as `fd`; false when it names none.
+bool names_file(const std::string& path, int fd);
+
 }  // namespace bitloom

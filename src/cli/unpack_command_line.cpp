@@ -1,20 +1,8 @@
 #include "cli/unpack_command_line.h"
 
-#include <sys/stat.h>
-
 #include "cli/path_checks.h"
 
 namespace bitloom {
-namespace {
-
-UnpackCommandLine outcome(CommandLineOutcome kind, std::string message) {
-  UnpackCommandLine result;
-  result.outcome = kind;
-  result.message = std::move(message);
-  return result;
-}
-
-}  // namespace
 
 UnpackCommandLine parse_unpack_command_line(const std::vector<std::string>& args) {
   UnpackCommandLine result;
@@ -42,22 +30,19 @@ UnpackCommandLine parse_unpack_command_line(const std::vector<std::string>& args
   };
 
   const ScanResult scan = scan_options(args, {{'i', "input"}, {'o', "output"}, {'p', "pack"}}, take);
-  if (scan.outcome != CommandLineOutcome::run) return outcome(scan.outcome, scan.message);
+  if (scan.outcome != CommandLineOutcome::run) return no_run<UnpackPaths>(scan.outcome, scan.message);
 
   std::string err;
   if (!input_given && !take({'i', "input"}, std::nullopt, &err)) {
-    return outcome(CommandLineOutcome::error, err);
+    return no_run<UnpackPaths>(CommandLineOutcome::error, err);
   }
   // The image is all the user has left of the data: never write over it.
-  struct stat out {};
-  struct stat in {};
-  if (!paths.output_path.empty() && ::stat(paths.output_path.c_str(), &out) == 0 &&
-      ::fstat(paths.input.fd, &in) == 0 && out.st_dev == in.st_dev && out.st_ino == in.st_ino) {
-    return outcome(CommandLineOutcome::error, "argument -o/--output: '" + paths.output_path +
+  if (!paths.output_path.empty() && names_file(paths.output_path, paths.input.fd)) {
+    return no_run<UnpackPaths>(CommandLineOutcome::error, "argument -o/--output: '" + paths.output_path +
                                                   "' is the image itself; refusing to overwrite it");
   }
   if (!scan.unrecognised.empty()) {
-    return outcome(CommandLineOutcome::error, unrecognised_message(scan.unrecognised));
+    return no_run<UnpackPaths>(CommandLineOutcome::error, unrecognised_message(scan.unrecognised));
   }
   return result;
 }

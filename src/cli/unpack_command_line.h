@@ -20,11 +20,7 @@ struct UnpackPaths {
   UniqueFd input;                 ///< opened by the start-up check
 };
 
-struct UnpackCommandLine {
-  CommandLineOutcome outcome = CommandLineOutcome::run;
-  UnpackPaths paths;
-  std::string message;
-};
+using UnpackCommandLine = ParsedCommandLine<UnpackPaths>;
 
 /// Reads the arguments (without the program name) with bitloom's option
 /// conventions; the image must open for reading and -p must name a bank.

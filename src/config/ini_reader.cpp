@@ -226,19 +226,14 @@ bool next_value_line(ValueLineCursor& cursor, std::string_view* line) {
   return false;
 }
 
-void for_each_value_line(const ConfigEntry& entry, const std::function<void(std::string_view)>& fn) {
-  ValueLineCursor cursor = value_lines(entry);
-  for (std::string_view line; next_value_line(cursor, &line);) fn(line);
-}
-
 std::string value_text(const ConfigEntry& entry) {
   std::string text;
+  ValueLineCursor cursor = value_lines(entry);
   bool first = true;
-  for_each_value_line(entry, [&](std::string_view line) {
+  for (std::string_view line; next_value_line(cursor, &line); first = false) {
     if (!first) text += '\n';
     text += line;
-    first = false;
-  });
+  }
   return text;
 }
 

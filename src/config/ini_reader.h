@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,7 +21,7 @@ struct ConfigEntry {
   std::string key;  ///< as written in the file
   /// The value where it stands in the file: from the first character after
   /// the key's '=' or ':' to the end of its last continuation line, with the
-  /// remark and blank lines between them. for_each_value_line reads it.
+  /// remark and blank lines between them. next_value_line reads it.
   std::string_view raw;
   std::size_t line = 0;  ///< file line of the key
 };
@@ -75,10 +74,6 @@ inline ValueLineCursor value_lines(const ConfigEntry& entry) { return ValueLineC
 /// Sets `line` to the next line of the value, without surrounding blanks,
 /// skipping remark lines; returns false after the last line.
 bool next_value_line(ValueLineCursor& cursor, std::string_view* line);
-
-/// Calls `fn` with each line of the value in order, without surrounding
-/// blanks; remark lines are skipped and blank lines give empty lines.
-void for_each_value_line(const ConfigEntry& entry, const std::function<void(std::string_view)>& fn);
 
 /// The value's lines joined with line breaks, as one text.
 std::string value_text(const ConfigEntry& entry);

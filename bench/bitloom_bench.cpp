@@ -12,6 +12,7 @@
 #include "config/ini_reader.h"
 #include "config/lpc_config.h"
 #include "image/pack.h"
+#include "cli/command_line.h"
 #include "run.h"
 
 namespace bitloom {
@@ -43,9 +44,8 @@ std::string lpc_text(std::size_t lines) {
 void BM_ReadConfigText(benchmark::State& state) {
   const std::string text = lpc_text(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
-    Config config;
     ConfigError err;
-    benchmark::DoNotOptimize(read_config_text(text, "bench.ini", &config, &err));
+    benchmark::DoNotOptimize(read_config_text(text, "bench.ini", &err));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
@@ -72,10 +72,9 @@ BENCHMARK(BM_ParseDigitList)->Arg(1'000'000)->Arg(10)->Unit(benchmark::kMillisec
 
 void BM_PackBank(benchmark::State& state) {
   const std::size_t bank_len = static_cast<std::size_t>(state.range(0));
-  BankDigits digits;
+  BankBytes digits;
   for (std::size_t d = 0; d < 7; ++d) {  // Digit8 stays empty, so the mask matters too
-    for (std::size_t i = 0; i < bank_len; ++i) digits[d].bytes.push_back(static_cast<std::uint8_t>(i * 37 + d));
-    digits[d].count = bank_len;
+    for (std::size_t i = 0; i < bank_len; ++i) digits[d].push_back(static_cast<std::uint8_t>(i * 37 + d));
   }
   for (auto _ : state) benchmark::DoNotOptimize(pack_bank(digits, bank_len));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * 8 * bank_len));
@@ -97,10 +96,10 @@ void BM_WholeRun(benchmark::State& state) {
     std::fflush(stdout);
     ::dup2(scratch, 1);
     ::dup2(scratch, 2);
-    RunPaths paths;
-    paths.config_path = config;
-    paths.output_path = (dir / "quorvel.bin").string();
-    const int status = run(paths);
+    // The files are opened as the start-up checks open them.
+    const CommandLine command_line =
+        check_command_line(parse_command_line({"-c", config, "-o", (dir / "quorvel.bin").string()}));
+    const int status = command_line.outcome == CommandLineOutcome::run ? run(command_line.paths) : 2;
     std::fflush(stdout);
     ::dup2(saved_stdout, 1);
     ::dup2(saved_stderr, 2);

@@ -2,6 +2,8 @@
 """Writes a large LPC data file and the image it must pack to.
 
 usage: gen_lpc.py SIZE_MB OUT.ini OUT.bin [shape]
+       gen_lpc.py pack IN.ini OUT.bin
+
 
 shape "typical" (default): two banks, eight long digits each, spread over
 many continuation lines, with remark lines and %(name)s references between
@@ -9,6 +11,11 @@ them. Pathological shapes: "lines" (one value of 1,000,000 continuation
 lines), "remarks" (10,000 remark lines inside one value), "chain" (a
 substitution chain 1,000 references deep). The expected image is packed
 here, independently of bitloom, from the items the generator wrote.
+
+"pack" packs a plain LPC data file on its own (sections, remark lines,
+indented continuation lines, %(name)s from the section or DEFAULT, items in
+parentheses), so that bitloom's image of a hand-written file can be checked
+against an image made without bitloom's code.
 """
 import random
 import sys
@@ -92,7 +99,67 @@ def pathological(shape, out):
     raise SystemExit(f"unknown shape {shape}")
 
 
+def read_sections(path):
+    sections, key, indent, current = {}, None, 0, None
+    for line in open(path):
+        line = line.rstrip("\r\n")
+        stripped = line.strip(" \t")
+        if not stripped or stripped[0] in "#;":
+            continue
+        depth = len(line) - len(line.lstrip(" \t"))
+        if key is not None and depth > indent:
+            current[key] += "\n" + stripped
+            continue
+        key = None
+        if stripped.startswith("["):
+            current = sections.setdefault(stripped[1:stripped.index("]")], {})
+            continue
+        sign = min(i for i in (stripped.find("="), stripped.find(":")) if i >= 0)
+        key, indent = stripped[:sign].strip(" \t").lower(), depth
+        current[key] = stripped[sign + 1:].strip(" \t")
+    return sections
+
+
+def value(sections, section, key):
+    text = sections[section].get(key, sections.get("DEFAULT", {}).get(key))
+    if text is None:
+        return None
+    out, i = "", 0
+    while i < len(text):
+        if text.startswith("%%", i):
+            out, i = out + "%", i + 2
+        elif text.startswith("%(", i):
+            close = text.index(")s", i)
+            out += value(sections, section, text[i + 2:close].lower())
+            i = close + 2
+        else:
+            out, i = out + text[i], i + 1
+    return out
+
+
+def pack_file(path):
+    sections = read_sections(path)
+    pack = value(sections, "Main", "pack")
+    banks = [b for b in ("Bank0", "Bank1") if b.lower() in pack]
+    bank_len = 128 if len(banks) == 2 else 256
+    image = b""
+    for bank in banks:
+        digits = []
+        for d in range(1, 9):
+            text = value(sections, bank, f"digit{d}") if bank in sections else None
+            text = (text or "").strip("()")
+            digits.append([int(item, 0) & 0xFF for item in text.split(",") if item.strip()])
+        image += pack_bank(digits, bank_len)
+    return image
+
+
 def main():
+    if sys.argv[1] == "pack":
+        image = pack_file(sys.argv[2])
+        assert len(image) == 2048
+        with open(sys.argv[3], "wb") as f:
+            f.write(image)
+        return
     size = int(float(sys.argv[1]) * 1_000_000)
     shape = sys.argv[4] if len(sys.argv) > 4 else "typical"
     with open(sys.argv[2], "w", buffering=1 << 20) as out:

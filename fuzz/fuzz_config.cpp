@@ -2,6 +2,7 @@
 // packing. A success must give whole bank images; a refusal must say why.
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 #include "config/ini_reader.h"
@@ -12,13 +13,14 @@ using namespace bitloom;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  Config config;
   ConfigError err;
-  if (!read_config_text(text, "fuzz.ini", &config, &err)) {
+  const std::optional<Config> read = read_config_text(text, "fuzz.ini", &err);
+  if (!read) {
     if (err.message.empty()) std::abort();
     if (err.message == "wrong config format" && err.detail.empty()) std::abort();
     return 0;
   }
+  const Config& config = *read;
   PackMode mode;
   if (!select_pack_mode(config, &mode, &err)) {
     if (err.message.empty()) std::abort();
@@ -35,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const DigitList& digit : digits) {
       if (digit.bytes.size() > mode.bank_len || digit.bytes.size() > digit.count) std::abort();
     }
-    if (pack_bank(digits, mode.bank_len).size() != 8 * mode.bank_len) std::abort();
+    if (pack_bank(bank_bytes(digits), mode.bank_len).size() != bank_image_size(mode.bank_len)) std::abort();
   }
   return 0;
 }

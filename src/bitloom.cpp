@@ -1,21 +1,18 @@
-#include <csignal>
 #include <string>
 #include <vector>
 
 #include "cli/command_line.h"
+#include "files/process.h"
 #include "run.h"
 
 int main(int argc, char** argv) {
   using namespace bitloom;
-  // An exceeded file-size limit must be a write error that keeps the old
-  // image, not a signal that kills the run half-way.
-  std::signal(SIGXFSZ, SIG_IGN);
+  prepare_for_writing();
   const std::string program = program_name(argc > 0 ? argv[0] : "", "bitloom");
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
 
-  CommandLine command_line = parse_command_line(args);
-  if (const auto status = report_command_line(command_line.outcome, program, help_screen(program),
-                                              usage_line(program), command_line.message)) {
+  const CommandLine command_line = check_command_line(parse_command_line(args));
+  if (const auto status = report_command_line(command_line.outcome, command_line.message, bitloom_options(), program)) {
     return *status;
   }
   return run(command_line.paths);

@@ -1,12 +1,10 @@
 #include "run.h"
 
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "config/ini_reader.h"
 #include "config/lpc_config.h"
-#include "image/image_file.h"
+#include "files/replace_file.h"
 #include "image/pack.h"
 #include "text_util.h"
 
@@ -43,10 +41,18 @@ void warn_about_lost_data(const std::string& bank, std::size_t d, const DigitLis
          (digit.wide_items > 1 ? " (" + std::to_string(digit.wide_items - 1) + " more like it)"
                                : ""));
   }
-  if (digit.bytes.size() == bank_len && (digit.bytes.back() & 0x80) != 0) {
+  if (digit.bytes.size() == bank_len && ((digit.bytes.back() >> unstored_bit) & 1u) != 0) {
     warn(name + " byte " + std::to_string(bank_len) +
-         " has bit 7 set, but the image has no room for that last bit");
+         " has bit " + std::to_string(unstored_bit) + " set, but the image has no room for that last bit");
   }
+}
+
+// Replaces the image file's content with the ROM image of `bank_images`.
+bool write_image(const RunPaths& paths, const std::vector<std::vector<std::uint8_t>>& bank_images,
+                 std::size_t bank_len, std::string* err) {
+  const std::vector<std::uint8_t> rom = rom_image(bank_images, bank_len);
+  return replace_file(paths.output_path, std::string_view(reinterpret_cast<const char*>(rom.data()), rom.size()),
+                      err, paths.output.fd);
 }
 
 }  // namespace
@@ -54,27 +60,18 @@ void warn_about_lost_data(const std::string& bank, std::size_t d, const DigitLis
 int run(const RunPaths& paths) {
   report("Reading: " + paths.config_path);
 
-  // A file that can't be opened here reads as an empty file: it then has no
-  // [Main] section, and the run stops on the missing pack option.
-  Config config;
   ConfigError error;
-  const UniqueFd opened(paths.config.fd >= 0 ? -1
-                                             : ::open(paths.config_path.c_str(), O_RDONLY | O_CLOEXEC));
-  const int fd = paths.config.fd >= 0 ? paths.config.fd : opened.fd;
-  if (fd >= 0 && !read_config(fd, paths.config_path, &config, &error)) {
-    return stop(error.message, error.detail);
-  }
+  const std::optional<Config> config = read_config(paths.config.fd, paths.config_path, &error);
+  if (!config) return stop(error.message, error.detail);
 
   PackMode mode;
-  if (!select_pack_mode(config, &mode, &error)) return stop(error.message, error.detail);
-  if (mode.banks.size() == 2) {
-    report("Converting bank0 and bank1, data length 128 bytes");
-  } else {
-    report("Converting " + to_lower(mode.banks.front()) + ", data length 256 bytes");
-  }
+  if (!select_pack_mode(*config, &mode, &error)) return stop(error.message, error.detail);
+  std::string banks;
+  for (const std::string& bank : mode.banks) banks += (banks.empty() ? "" : " and ") + to_lower(bank);
+  report("Converting " + banks + ", data length " + std::to_string(mode.bank_len) + " bytes");
 
   BankData bank_data;
-  if (!read_digits(config, mode, &bank_data, &error)) return stop(error.message, error.detail);
+  if (!read_digits(*config, mode, &bank_data, &error)) return stop(error.message, error.detail);
 
   std::vector<std::vector<std::uint8_t>> bank_images;
   for (const auto& [bank, digits] : bank_data) {
@@ -83,12 +80,12 @@ int run(const RunPaths& paths) {
              std::to_string(digits[d].count) + " bytes");
       warn_about_lost_data(bank, d, digits[d], mode.bank_len);
     }
-    bank_images.push_back(pack_bank(digits, mode.bank_len));
+    bank_images.push_back(pack_bank(bank_bytes(digits), mode.bank_len));
   }
 
   report("Saving to " + paths.output_path);
   std::string reason;
-  if (!write_image(paths.output_path, bank_images, &reason, paths.output.fd)) {
+  if (!write_image(paths, bank_images, mode.bank_len, &reason)) {
     return stop("cannot write '" + paths.output_path + "': " + reason);
   }
   return std::fflush(stdout) == 0 ? 0 : 1;

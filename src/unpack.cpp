@@ -3,11 +3,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
+#include <map>
 #include <vector>
 
 #include "config/lpc_writer.h"
-#include "image/image_file.h"
+#include "files/read_all.h"
+#include "files/replace_file.h"
 #include "image/pack.h"
 
 namespace bitloom {
@@ -24,52 +25,35 @@ std::string hex_byte(std::uint8_t byte) {
   return text;
 }
 
-// Reads at most one byte more than an image holds, enough to tell that a
-// file is too long without reading all of it.
-bool read_image(int fd, std::vector<std::uint8_t>* rom, std::string* err) {
-  rom->assign(image_size + 1, 0);
-  std::size_t size = 0;
-  while (size < rom->size()) {
-    const ssize_t got = ::read(fd, rom->data() + size, rom->size() - size);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      *err = std::strerror(errno);
-      return false;
-    }
-    if (got == 0) break;
-    size += static_cast<std::size_t>(got);
-  }
-  rom->resize(size);
-  return true;
-}
-
-bool write_stdout(const std::string& text) {
-  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
-}
-
 }  // namespace
 
 PackMode guess_pack_mode(std::span<const std::uint8_t> rom, std::string* why) {
-  const std::size_t half = rom.size() / 2;
-  if (rom[0] == 0xFF && rom[half] == 0xFF) {
-    *why = "two banks assumed: both halves begin with 0xFF";
-    return *pack_mode_for("bank0 bank1");
+  const PackMode two = *pack_mode_for("bank0 bank1");
+  const std::size_t second = bank_offset(1, two.bank_len);
+  if (rom[0] == bank_lead && rom[second] == bank_lead) {
+    *why = "two banks assumed: both halves begin with " + hex_byte(bank_lead);
+    return two;
   }
-  *why = "one bank assumed: offset " + std::to_string(half) + " holds " + hex_byte(rom[half]) + ", not 0xFF";
+  *why = "one bank assumed: offset " + std::to_string(second) + " holds " + hex_byte(rom[second]) + ", not " +
+         hex_byte(bank_lead);
   return *pack_mode_for("bank0");
 }
 
 int run_unpack(const UnpackPaths& paths) {
-  std::vector<std::uint8_t> rom;
+  // Reading stops one byte past an image, enough to tell that a file is
+  // too long without reading all of it.
+  FileText image;
+  bool too_large = false;
   std::string reason;
-  if (!read_image(paths.input.fd, &rom, &reason)) {
+  if (!read_all(paths.input.fd, image_size, &image, &too_large, &reason) && !too_large) {
     return fail("cannot read '" + paths.input_path + "': " + reason);
   }
-  if (rom.size() != image_size) {
-    return fail("'" + paths.input_path + "' holds " + (rom.size() > image_size ? "more than " : "") +
-                std::to_string(std::min(rom.size(), image_size)) + " bytes; a ROM image holds exactly " +
-                std::to_string(image_size));
+  if (too_large || image.size != image_size) {
+    return fail("'" + paths.input_path + "' holds " +
+                (too_large ? "more than " + std::to_string(image_size) : std::to_string(image.size)) +
+                " bytes; a ROM image holds exactly " + std::to_string(image_size));
   }
+  const std::span<const std::uint8_t> rom(reinterpret_cast<const std::uint8_t*>(image.data.get()), image.size);
 
   PackMode mode;
   if (paths.mode) {
@@ -80,20 +64,20 @@ int run_unpack(const UnpackPaths& paths) {
     std::fprintf(stderr, "bitloom-unpack: %s (choose with -p)\n", why.c_str());
   }
 
-  BankData bank_data;
-  const std::size_t bank_size = 8 * mode.bank_len;
+  std::map<std::string, BankBytes> bank_data;
   for (std::size_t b = 0; b < mode.banks.size(); ++b) {
-    const std::span<const std::uint8_t> bank(rom.data() + b * bank_size, bank_size);
-    if (bank[0] != 0xFF) {
-      return fail(mode.banks[b] + " at offset " + std::to_string(b * bank_size) + " begins with " +
-                  hex_byte(bank[0]) + ", not 0xFF: no bitloom image has it in this mode");
+    const std::size_t offset = bank_offset(b, mode.bank_len);
+    const std::span<const std::uint8_t> bank = rom.subspan(offset, bank_image_size(mode.bank_len));
+    if (bank[0] != bank_lead) {
+      return fail(mode.banks[b] + " at offset " + std::to_string(offset) + " begins with " + hex_byte(bank[0]) +
+                  ", not " + hex_byte(bank_lead) + ": no bitloom image has it in this mode");
     }
     bank_data[mode.banks[b]] = unpack_bank(bank, mode.bank_len);
   }
 
   const std::string text = lpc_data_text(bank_data, mode, paths.input_path);
   if (paths.output_path.empty()) {
-    return write_stdout(text) ? 0 : fail(std::string("cannot write to standard output: ") + std::strerror(errno));
+    return write_standard_output(text) ? 0 : fail(std::string("cannot write to standard output: ") + std::strerror(errno));
   }
   if (!replace_file(paths.output_path, text, &reason)) {
     return fail("cannot write '" + paths.output_path + "': " + reason);

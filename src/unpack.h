@@ -6,13 +6,12 @@
 #include <span>
 #include <string>
 
-#include "cli/unpack_command_line.h"
-#include "config/lpc_config.h"
+#include "files/run_paths.h"
 
 namespace bitloom {
 
 /// The mode of an image when -p doesn't say: two banks when both halves
-/// begin with 0xFF, otherwise one. `why` tells the user what was seen.
+/// begin with the lead byte, otherwise one. `why` tells the user what was seen.
 PackMode guess_pack_mode(std::span<const std::uint8_t> rom, std::string* why);
 
 /// Performs one run; messages go to stderr, as the LPC data file may go to

@@ -144,6 +144,15 @@ std::vector<Row> catalogue() {
              fs::permissions(dir, read_only_folder);
            },
        .status = 0, .after = After::new_image, .unprivileged = true},
+      {.what = "read-only folder, a longer image file written in place",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             write_file(dir / "quorvel.bin", std::string(5000, '\x5A'));
+             open_to_all(dir);
+             fs::permissions(dir, read_only_folder);
+           },
+       .status = 0, .after = After::new_image, .unprivileged = true},
       {.what = "read-only folder, no image file",
        .setup =
            [](const fs::path& dir) {
@@ -207,8 +216,6 @@ std::vector<Row> catalogue() {
        .args = {"-c", "/dev/full"}, .status = 1,
        .out = "Error: cannot read '/dev/full': larger than 256 MiB; no LPC data file is that large\n",
        .after = After::old_kept},
-      {.what = "LPC data file on standard input", .args = {"-c", "-"}, .status = 0,
-       .out = "Reading: -\n", .after = After::new_image, .stdin_text = good_data},
 
       // --- substitution ---
       {.what = "substitution bomb", .setup = data_and_old(bomb()), .status = 1,
@@ -280,27 +287,46 @@ TEST(BadInput, Catalogue) {
   }
 }
 
-// A pipe can be read once: bash process substitution and a FIFO fed by
-// another process must both pack exactly the data written.
-TEST(BadInput, LpcDataFromPipes) {
-  TempDir dir;
-  write_file(dir.path / "data.txt", good_data);
-  const Outcome substituted = run_in(
-      dir.path, {"-c", "exec \"$0\" -c <(cat data.txt) -o substituted.bin", BITLOOM_BINARY},
-      {.binary = "/bin/bash"});
-  EXPECT_EQ(substituted.status, 0) << substituted.err;
-  EXPECT_EQ(read_file(dir.path / "substituted.bin"), good_image);
-
-  ASSERT_EQ(::mkfifo((dir.path / "data.fifo").c_str(), 0600), 0);
-  const pid_t feeder = ::fork();
-  if (feeder == 0) {
-    write_file(dir.path / "data.fifo", good_data);
-    ::_exit(0);
+// The LPC data file from wherever the shell can hand it over: standard
+// input, bash process substitution, and a FIFO fed by another process. A
+// pipe can be read only once, and each must pack exactly the data written.
+TEST(BadInput, LpcDataFromEverySource) {
+  struct Source {
+    const char* what;
+    std::vector<std::string> args;
+    RunOptions options;
+    std::string reading;  // the first report line
+    bool fifo = false;
+  };
+  const Source sources[] = {
+      {"standard input", {"-c", "-"}, {.stdin_path = "data.txt"}, "Reading: -"},
+      {"process substitution",
+       {"-c", "exec \"$0\" -c <(cat data.txt)", BITLOOM_BINARY},
+       {.binary = "/bin/bash"},
+       "Reading: /dev/fd/"},
+      {"a FIFO", {"-c", "data.fifo"}, {}, "Reading: data.fifo", true},
+  };
+  for (const Source& source : sources) {
+    SCOPED_TRACE(source.what);
+    TempDir dir;
+    write_file(dir.path / "data.txt", good_data);
+    RunOptions options = source.options;
+    if (!options.stdin_path.empty()) options.stdin_path = (dir.path / options.stdin_path).string();
+    pid_t feeder = -1;
+    if (source.fifo) {
+      ASSERT_EQ(::mkfifo((dir.path / "data.fifo").c_str(), 0600), 0);
+      feeder = ::fork();
+      if (feeder == 0) {
+        write_file(dir.path / "data.fifo", good_data);
+        ::_exit(0);
+      }
+    }
+    const Outcome result = run_in(dir.path, source.args, options);
+    if (feeder > 0) ::waitpid(feeder, nullptr, 0);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out.substr(0, source.reading.size()), source.reading);
+    EXPECT_EQ(read_file(dir.path / "quorvel.bin"), good_image);
   }
-  const Outcome fifo = run_in(dir.path, {"-c", "data.fifo", "-o", "fifo.bin"});
-  ::waitpid(feeder, nullptr, 0);
-  EXPECT_EQ(fifo.status, 0) << fifo.err;
-  EXPECT_EQ(read_file(dir.path / "fifo.bin"), good_image);
 }
 
 // The image goes through a FIFO as a stream when a reader waits on it.

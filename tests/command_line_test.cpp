@@ -39,10 +39,53 @@ std::string describe(const CommandLine& result) {
          (handles ? "" : " (no handles)");
 }
 
+CommandLine parse_and_check(const std::vector<std::string>& args) {
+  return check_command_line(parse_command_line(args));
+}
+
 struct ParseCase {
   std::vector<std::string> args;
   std::string expected;
 };
+
+// What the words say, with no file touched: "c=value" or "c" for a left-out
+// value, then how the reading ended, then the stray words.
+std::string describe(const ParsedWords& words) {
+  std::string out;
+  for (const OptionWord& word : words.options) {
+    out += std::string(1, word.option->letter) + (word.value ? "=" + *word.value : "") + " ";
+  }
+  switch (words.end) {
+    case WordsEnd::all_read: out += "| end"; break;
+    case WordsEnd::help: out += "| help"; break;
+    case WordsEnd::error: out += "| error: " + words.error; break;
+  }
+  for (const std::string& word : words.stray) out += " | " + word;
+  return out;
+}
+
+TEST(ParseCommandLine, SaysWhatTheWordsSayWithoutTouchingFiles) {
+  const ParseCase cases[] = {
+      {{}, "| end"},
+      {{"-c", "missing.ini", "-o", "nowhere/x.bin"}, "c=missing.ini o=nowhere/x.bin | end"},
+      {{"-cx", "-c=y", "--config=z", "--conf", "w"}, "c=x c=y c=z c=w | end"},
+      {{"-c", "-o", "-"}, "c o=- | end"},
+      {{"-c", "-data.ini"}, "c | end | -data.ini"},
+      {{"-c", "-5", "-o", "-my out.bin"}, "c=-5 o=-my out.bin | end"},
+      // the options before -h are kept for their checks; nothing after it is read
+      {{"-c", "missing.ini", "-h", "-o", "x"}, "c=missing.ini | help"},
+      {{"-c", "missing.ini", "-hx"}, "c=missing.ini | error: argument -h/--help: ignored explicit argument 'x'"},
+      {{"-hc"}, "| help"},
+      {{"stray", "-h"}, "| help | stray"},
+      {{"data.ini", "--verbose", "--", "-c"}, "| end | data.ini | --verbose | -c"},
+  };
+  for (const ParseCase& row : cases) {
+    std::string joined;
+    for (const std::string& a : row.args) joined += "[" + a + "] ";
+    SCOPED_TRACE(joined);
+    EXPECT_EQ(describe(parse_command_line(row.args)), row.expected);
+  }
+}
 
 TEST(ParseCommandLine, ReadsEveryForm) {
   const ParseCase cases[] = {
@@ -89,6 +132,10 @@ TEST(ParseCommandLine, ReadsEveryForm) {
       {{"-c", "missing.ini", "-h"},
        "error: argument -c/--config: can't open 'missing.ini': No such file or directory"},
       {{"-hx"}, "error: argument -h/--help: ignored explicit argument 'x'"},
+      {{"-c", "missing.ini", "-hx"},
+       "error: argument -c/--config: can't open 'missing.ini': No such file or directory"},
+      {{"-o", "nowhere/x", "--help=x"},
+       "error: argument -o/--output: can't open 'nowhere/x': No such file or directory"},
       {{"--help=x"}, "error: argument -h/--help: ignored explicit argument 'x'"},
       // path checks
       {{"-c", "sub"}, "error: argument -c/--config: can't open 'sub': Is a directory"},
@@ -118,7 +165,7 @@ TEST(ParseCommandLine, ReadsEveryForm) {
     for (const std::string& a : row.args) joined += "[" + a + "] ";
     SCOPED_TRACE(joined);
     Fixture fixture;
-    EXPECT_EQ(describe(parse_command_line(row.args)), row.expected);
+    EXPECT_EQ(describe(parse_and_check(row.args)), row.expected);
   }
 }
 
@@ -126,23 +173,23 @@ TEST(ParseCommandLine, ReadsEveryForm) {
 TEST(ParseCommandLine, ChecksDefaultsLast) {
   Fixture fixture;
   fs::current_path("sub");
-  EXPECT_EQ(describe(parse_command_line({"data.ini"})),
+  EXPECT_EQ(describe(parse_and_check({"data.ini"})),
             "error: argument -c/--config: can't open 'bitloom.ini': No such file or directory");
-  EXPECT_EQ(describe(parse_command_line({"-c", "../other.ini", "-o", "../sub"})),
+  EXPECT_EQ(describe(parse_and_check({"-c", "../other.ini", "-o", "../sub"})),
             "error: argument -o/--output: can't open '../sub': Is a directory");
   EXPECT_FALSE(fs::exists("quorvel.bin"));
 }
 
 TEST(ParseCommandLine, CreatesAMissingOutputEmptyAndLeavesAnOldOneAlone) {
   Fixture fixture;
-  EXPECT_EQ(describe(parse_command_line({"-o", "new.bin", "stray"})),
+  EXPECT_EQ(describe(parse_and_check({"-o", "new.bin", "stray"})),
             "error: unrecognized arguments: stray");
   EXPECT_TRUE(fs::exists("new.bin"));
   EXPECT_EQ(fs::file_size("new.bin"), 0u);
-  EXPECT_EQ(describe(parse_command_line({"-c", "missing.ini", "-o", "later.bin"})),
+  EXPECT_EQ(describe(parse_and_check({"-c", "missing.ini", "-o", "later.bin"})),
             "error: argument -c/--config: can't open 'missing.ini': No such file or directory");
   EXPECT_FALSE(fs::exists("later.bin"));
-  EXPECT_EQ(describe(parse_command_line({})), "run bitloom.ini -> quorvel.bin");
+  EXPECT_EQ(describe(parse_and_check({})), "run bitloom.ini -> quorvel.bin");
   EXPECT_EQ(read_file("quorvel.bin"), "old image");
 }
 
@@ -211,34 +258,6 @@ TEST(CommandLineBinary, PrintsPathsAsWritten) {
   EXPECT_EQ(result.out.substr(0, result.out.find('\n')), "Reading: ./data/../data/clock.ini");
   EXPECT_NE(result.out.find("\nSaving to " + absolute_out + "\n"), std::string::npos);
   EXPECT_EQ(read_file(absolute_out), std::string(2048, '\xFF'));
-}
-
-// Bank1 Digit1 = (0x01,) alone: mask 0xFE, bit 0 of item 0 at offset 1.
-const char* const pipe_data = "[Main]\npack = bank1\n[Bank1]\nDigit1 = (0x01,)\n";
-const std::string pipe_image = "\xFF\xFF" + std::string(2046, '\xFE');
-
-TEST(CommandLineBinary, ReadsTheLpcDataFileFromAFifo) {
-  TempDir dir;
-  const fs::path fifo = dir.path / "data.fifo";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const pid_t writer = ::fork();
-  if (writer == 0) {
-    write_file(fifo, pipe_data);
-    ::_exit(0);
-  }
-  const Outcome result = run_in(dir.path, {"-c", "data.fifo"});
-  ::waitpid(writer, nullptr, 0);
-  EXPECT_EQ(result.status, 0) << result.out << result.err;
-  EXPECT_EQ(read_file(dir.path / "quorvel.bin"), pipe_image);
-}
-
-TEST(CommandLineBinary, ReadsTheLpcDataFileFromStandardInput) {
-  TempDir dir;
-  write_file(dir.path / "piped.txt", pipe_data);
-  const Outcome result = run_in(dir.path, {"-c", "-"}, {.stdin_path = (dir.path / "piped.txt").string()});
-  EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out.substr(0, result.out.find('\n')), "Reading: -");
-  EXPECT_EQ(read_file(dir.path / "quorvel.bin"), pipe_image);
 }
 
 }  // namespace

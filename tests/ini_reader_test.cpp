@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "config_text.h"
+
 #include <cstdio>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,7 +70,7 @@ TEST(ReadConfigText, AcceptsTheDialect) {
     SCOPED_TRACE(row.what);
     Config config;
     ConfigError err;
-    ASSERT_TRUE(read_config_text(row.text, "t.ini", &config, &err)) << err.message << err.detail;
+    ASSERT_TRUE(testing::parse_into(row.text, "t.ini", &config, &err)) << err.message << err.detail;
     EXPECT_EQ(dump(config), row.expected);
   }
 }
@@ -97,7 +100,7 @@ TEST(ReadConfigText, RefusesMalformedFiles) {
     SCOPED_TRACE(row.what);
     Config config;
     ConfigError err;
-    ASSERT_FALSE(read_config_text(row.text, "t.ini", &config, &err));
+    ASSERT_FALSE(testing::parse_into(row.text, "t.ini", &config, &err));
     EXPECT_EQ(err.message + " / " + err.detail, row.expected);
   }
 }
@@ -105,7 +108,7 @@ TEST(ReadConfigText, RefusesMalformedFiles) {
 TEST(ReadConfigText, LooksUpKeysWithoutCaseAndFallsBackToDefault) {
   Config config;
   ConfigError err;
-  ASSERT_TRUE(read_config_text("[DEFAULT]\nDigit3 = d\npack = p\n[Bank0]\nDIGIT2 = own\n", "t",
+  ASSERT_TRUE(testing::parse_into("[DEFAULT]\nDigit3 = d\npack = p\n[Bank0]\nDIGIT2 = own\n", "t",
                                &config, &err));
   const ConfigSection* bank = find_section(config, "Bank0");
   ASSERT_NE(bank, nullptr);
@@ -115,27 +118,29 @@ TEST(ReadConfigText, LooksUpKeysWithoutCaseAndFallsBackToDefault) {
   EXPECT_EQ(find_entry(config, *bank, "digit4"), nullptr);
 }
 
-TEST(ReadConfigText, MapsAKeyLineRemarkSignToTheKeyLine) {
-  Config config;
-  ConfigError err;
-  ASSERT_TRUE(read_config_text("[S]\nk = #a,\n# skipped\n  b\n", "t", &config, &err));
-  const ConfigEntry& entry = config.sections.at("S").entries.at("k");
-  EXPECT_EQ(file_line(entry, 0), 2u);
-  EXPECT_EQ(file_line(entry, 1), 4u);
-}
-
-TEST(ReadConfigText, MapsValueLinesToFileLinesAcrossRemarks) {
-  Config config;
-  ConfigError err;
-  ASSERT_TRUE(read_config_text("[S]\nk = a,\n  b,\n# one\n; two\n  c,\n\n  d\n", "t", &config,
-                               &err));
-  const ConfigEntry& entry = config.sections.at("S").entries.at("k");
-  EXPECT_EQ(value_text(entry), "a,\nb,\nc,\n\nd");
-  EXPECT_EQ(file_line(entry, 0), 2u);
-  EXPECT_EQ(file_line(entry, 1), 3u);
-  EXPECT_EQ(file_line(entry, 2), 6u);
-  EXPECT_EQ(file_line(entry, 3), 7u);
-  EXPECT_EQ(file_line(entry, 4), 8u);
+// Each line of a value maps back to the file line it stands on, remarks
+// and blank lines counted; a '#' on the key line is text, not a remark.
+TEST(ReadConfigText, MapsValueLinesToFileLines) {
+  struct Case {
+    std::string text;  // a section [S] with one key k, from line 2
+    std::string value;
+    std::vector<std::size_t> lines;  // file line of each value line
+  };
+  const Case cases[] = {
+      {"[S]\nk = #a,\n# skipped\n  b\n", "#a,\nb", {2, 4}},
+      {"[S]\nk = a,\n  b,\n# one\n; two\n  c,\n\n  d\n", "a,\nb,\nc,\n\nd", {2, 3, 6, 7, 8}},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.text);
+    Config config;
+    ConfigError err;
+    ASSERT_TRUE(testing::parse_into(row.text, "t", &config, &err));
+    const ConfigEntry& entry = config.sections.at("S").entries.at("k");
+    EXPECT_EQ(value_text(entry), row.value);
+    for (std::size_t line = 0; line < row.lines.size(); ++line) {
+      EXPECT_EQ(file_line(entry, line), row.lines[line]) << "value line " << line;
+    }
+  }
 }
 
 // The descriptor reader must give the same result however the text is cut
@@ -157,19 +162,18 @@ TEST(ReadConfig, ReadsFromADescriptorInPieces) {
     _exit(0);
   }
   fclose(writer);
-  Config config;
   ConfigError err;
-  ASSERT_TRUE(read_config(fds[0], "pipe", &config, &err)) << err.message;
+  const std::optional<Config> config = read_config(fds[0], "pipe", &err);
+  ASSERT_TRUE(config) << err.message;
   close(fds[0]);
   waitpid(child, nullptr, 0);
-  EXPECT_EQ(value_text(config.sections.at("S").entries.at("k")), std::string(200000, '1') + "\n2");
-  EXPECT_EQ(value_text(config.sections.at("S").entries.at("j")), "x");
+  EXPECT_EQ(value_text(config->sections.at("S").entries.at("k")), std::string(200000, '1') + "\n2");
+  EXPECT_EQ(value_text(config->sections.at("S").entries.at("j")), "x");
 }
 
 TEST(ReadConfig, ReportsAReadFailure) {
-  Config config;
   ConfigError err;
-  EXPECT_FALSE(read_config(-1, "gone.ini", &config, &err));
+  EXPECT_FALSE(read_config(-1, "gone.ini", &err));
   EXPECT_EQ(err.message, "cannot read 'gone.ini': Bad file descriptor");
 }
 

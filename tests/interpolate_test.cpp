@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "config_text.h"
+
 #include <string>
 
 namespace bitloom {
@@ -16,7 +18,7 @@ struct SubstituteCase {
 std::string expand(const std::string& file) {
   Config config;
   ConfigError read_err;
-  if (!read_config_text(file, "t", &config, &read_err)) return "unreadable: " + read_err.message;
+  if (!testing::parse_into(file, "t", &config, &read_err)) return "unreadable: " + read_err.message;
   const ConfigSection& bank = config.sections.at("Bank0");
   std::string out;
   std::string err;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "config_text.h"
+
 #include <cstdio>
 #include <string>
 
@@ -142,6 +144,28 @@ TEST(ParseDigitList, CountsItemsBeyondWhatItKeeps) {
   EXPECT_EQ(list.first_wide_text, "0x100");
 }
 
+// The edges of -128..255, the range a byte can be written in without
+// losing bits: both ends are in, one past either end is out. Items ending
+// in a comma go the quick way, the last item the careful way; both count.
+TEST(ParseDigitList, MarksItemsOutsideAByteAsWide) {
+  struct Case {
+    std::string text;
+    std::size_t wide_items;
+  };
+  const Case cases[] = {
+      {"255,", 0}, {"255", 0}, {"256,", 1}, {"256", 1}, {"0xFF,", 0}, {"0x100,", 1},
+      {"999,", 1}, {"-128", 0}, {"-129", 1}, {"-0x80", 0}, {"-0x81", 1}, {"0b100000000", 1},
+      {"127, 128, 254,", 0},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.text);
+    DigitList list;
+    DigitListError err;
+    ASSERT_TRUE(parse_digit_list(row.text, &list, &err)) << err.reason;
+    EXPECT_EQ(list.wide_items, row.wide_items);
+  }
+}
+
 struct PackCase {
   std::string file;
   std::string expected;  // banks and bank_len, or the error
@@ -150,7 +174,7 @@ struct PackCase {
 std::string pack_mode_of(const std::string& file) {
   Config config;
   ConfigError err;
-  if (!read_config_text(file, "t", &config, &err)) return "unreadable";
+  if (!testing::parse_into(file, "t", &config, &err)) return "unreadable";
   PackMode mode;
   if (!select_pack_mode(config, &mode, &err)) return err.message;
   std::string out;
@@ -188,7 +212,7 @@ TEST(SelectPackMode, MatchesBankWords) {
 std::string digits_of(const std::string& file) {
   Config config;
   ConfigError err;
-  if (!read_config_text(file, "t", &config, &err)) return "unreadable";
+  if (!testing::parse_into(file, "t", &config, &err)) return "unreadable";
   PackMode mode;
   if (!select_pack_mode(config, &mode, &err)) return err.message;
   BankData data;
@@ -222,7 +246,7 @@ TEST(ReadDigits, CountsEveryItemButKeepsBankLen) {
   for (int i = 0; i < 300; ++i) items += "7,";
   Config config;
   ConfigError err;
-  ASSERT_TRUE(read_config_text("[Main]\npack=bank0\n[Bank0]\nDigit1 = " + items + "\n", "t",
+  ASSERT_TRUE(testing::parse_into("[Main]\npack=bank0\n[Bank0]\nDigit1 = " + items + "\n", "t",
                                &config, &err));
   PackMode mode;
   ASSERT_TRUE(select_pack_mode(config, &mode, &err));

@@ -7,86 +7,87 @@
 namespace bitloom {
 namespace {
 
-DigitList list_of(std::initializer_list<std::uint8_t> bytes) {
-  DigitList list;
-  list.bytes = bytes;
-  list.count = list.bytes.size();
-  return list;
-}
+// A stretch of a bank image that holds one byte throughout.
+struct ByteRun {
+  std::size_t from;
+  std::size_t to;  // one past the last offset
+  std::uint8_t byte;
+};
 
-// Bank0 Digit1 = (0x01, 0x80,), the rest empty, two-bank length. mask_byte
-// is 0xFE; item 0 bit 0 lands at offset 1, item 1 bit 7 at offset 1 + 15 = 16.
-TEST(PackBank, PlacesEachBitOfDigitOneInLaneZero) {
-  BankDigits digits;
-  digits[0] = list_of({0x01, 0x80});
-  const std::vector<std::uint8_t> image = pack_bank(digits, 128);
-  ASSERT_EQ(image.size(), 1024u);
-  EXPECT_EQ(image[0], 0xFF);
-  EXPECT_EQ(image[1], 0xFF);
-  for (std::size_t a = 2; a <= 15; ++a) EXPECT_EQ(image[a], 0xFE) << a;
-  EXPECT_EQ(image[16], 0xFF);
-  for (std::size_t a = 17; a < 1024; ++a) ASSERT_EQ(image[a], 0xFE) << a;
-}
+struct PackCase {
+  const char* what;
+  BankBytes digits;
+  std::size_t bank_len;
+  std::vector<ByteRun> expected;  // covering the whole image, in order
+};
 
-// Digit1 = (0xFF, 0xFF,), Digit3 = (0xA5,), one bank. mask_byte is 0xFA.
-// 0xA5 = 1010 0101: bits 0, 2, 5, 7 set, so lane 2 (0x04) is set at
-// offsets 1, 3, 6, 8.
-TEST(PackBank, CombinesLanes) {
-  BankDigits digits;
-  digits[0] = list_of({0xFF, 0xFF});
-  digits[2] = list_of({0xA5});
-  const std::vector<std::uint8_t> image = pack_bank(digits, 256);
-  ASSERT_EQ(image.size(), 2048u);
-  const std::uint8_t head[] = {0xFF, 0xFF, 0xFB, 0xFF, 0xFB, 0xFB, 0xFF, 0xFB, 0xFF};
-  for (std::size_t a = 0; a < 9; ++a) EXPECT_EQ(image[a], head[a]) << a;
-  for (std::size_t a = 9; a <= 16; ++a) EXPECT_EQ(image[a], 0xFB) << a;
-  for (std::size_t a = 17; a < 2048; ++a) ASSERT_EQ(image[a], 0xFA) << a;
+// Every expectation is worked out by hand from the layout: the lead byte
+// 0xFF, then bit k of item i at offset 1 + 8i + k, lane d for Digit(d+1),
+// empty lanes 1 throughout, the last slice dropped.
+TEST(PackBank, LaysEveryBitWhereTheLayoutSays) {
+  const std::vector<std::uint8_t> zero{0};
+  const PackCase cases[] = {
+      // mask 0xFE; item 0 bit 0 at offset 1, item 1 bit 7 at offset 16.
+      {"Digit1 = (0x01, 0x80,), two banks", {{{0x01, 0x80}}}, 128,
+       {{0, 2, 0xFF}, {2, 16, 0xFE}, {16, 17, 0xFF}, {17, 1024, 0xFE}}},
+      // mask 0xFA; 0xA5 = 1010 0101 sets lane 2 (0x04) at offsets 1, 3, 6, 8.
+      {"Digit1 = (0xFF, 0xFF,), Digit3 = (0xA5,), one bank", {{{0xFF, 0xFF}, {}, {0xA5}}}, 256,
+       {{0, 2, 0xFF}, {2, 3, 0xFB}, {3, 4, 0xFF}, {4, 6, 0xFB}, {6, 7, 0xFF}, {7, 8, 0xFB}, {8, 9, 0xFF},
+        {9, 17, 0xFB}, {17, 2048, 0xFA}}},
+      // Digit8 = (0x02,), the rest (0,): bit 1 of item 0 in lane 7 only.
+      {"Digit8 is data bit 7", {{zero, zero, zero, zero, zero, zero, zero, {0x02}}}, 256,
+       {{0, 1, 0xFF}, {1, 2, 0x00}, {2, 3, 0x80}, {3, 2048, 0x00}}},
+      {"no data at all", {}, 128, {{0, 1024, 0xFF}}},
+      {"no data at all, one bank", {}, 256, {{0, 2048, 0xFF}}},
+      // Only 0x01 lane 1 at offset 1; a list longer than bank_len packs its
+      // first bank_len items and nothing more.
+      {"items beyond bank_len", {{{}, std::vector<std::uint8_t>(300, 0x00)}}, 256,
+       {{0, 1, 0xFF}, {1, 2048, 0xFD}}},
+      // 0x1FF and -1 reach the packer as their low byte, 0xFF.
+      {"a lane of ones", {{{0xFF}}}, 128, {{0, 9, 0xFF}, {9, 1024, 0xFE}}},
+  };
+  for (const PackCase& row : cases) {
+    SCOPED_TRACE(row.what);
+    const std::vector<std::uint8_t> image = pack_bank(row.digits, row.bank_len);
+    ASSERT_EQ(image.size(), row.expected.back().to);
+    std::size_t next = 0;
+    for (const ByteRun& run : row.expected) {
+      ASSERT_EQ(run.from, next) << "the expected runs must cover the image";
+      for (std::size_t a = run.from; a < run.to; ++a) ASSERT_EQ(image[a], run.byte) << "offset " << a;
+      next = run.to;
+    }
+  }
 }
 
 // Digit1 has 128 items of 0x80, the others (0,): no lane is masked. Bit 7 of
-// item 0 sits at offset 8; offset 1023 is bit 6 of item 127, and bit 7 of
-// item 127 would be offset 1024, past the end.
+// item i sits at offset 8 + 8i; offset 1023 is bit 6 of item 127, and bit 7
+// of item 127 would be offset 1024, past the end.
 TEST(PackBank, DropsTheLastSlice) {
-  BankDigits digits;
-  digits[0].bytes.assign(128, 0x80);
-  digits[0].count = 128;
-  for (std::size_t d = 1; d < 8; ++d) digits[d] = list_of({0});
+  BankBytes digits;
+  digits[0].assign(128, 0x80);
+  for (std::size_t d = 1; d < 8; ++d) digits[d] = {0};
   const std::vector<std::uint8_t> image = pack_bank(digits, 128);
   ASSERT_EQ(image.size(), 1024u);
   EXPECT_EQ(image[0], 0xFF);
-  for (std::size_t a = 1; a < 8; ++a) EXPECT_EQ(image[a], 0x00) << a;
-  EXPECT_EQ(image[8], 0x01);
-  EXPECT_EQ(image[16], 0x01);  // bit 7 of item 1
-  EXPECT_EQ(image[1016], 0x01);  // bit 7 of item 126
-  EXPECT_EQ(image[1023], 0x00);
+  for (std::size_t a = 1; a < 1024; ++a) {
+    ASSERT_EQ(image[a], a % 8 == 0 ? 0x01 : 0x00) << "offset " << a;
+  }
 }
 
-// Lane d is bit d: Digit8 = (0x02,) sets bit 7 only at offset 2.
-TEST(PackBank, UsesBitDForDigitDPlusOne) {
-  BankDigits digits;
-  for (std::size_t d = 0; d < 7; ++d) digits[d] = list_of({0});
-  digits[7] = list_of({0x02});
-  const std::vector<std::uint8_t> image = pack_bank(digits, 256);
-  EXPECT_EQ(image[1], 0x00);
-  EXPECT_EQ(image[2], 0x80);
-  EXPECT_EQ(image[3], 0x00);
+TEST(RomImage, PutsTwoBanksAtZeroAnd1024) {
+  const std::vector<std::uint8_t> rom =
+      rom_image({std::vector<std::uint8_t>(1024, 0x11), std::vector<std::uint8_t>(1024, 0x22)}, 128);
+  ASSERT_EQ(rom.size(), 2048u);
+  EXPECT_EQ(rom[0], 0x11);
+  EXPECT_EQ(rom[1023], 0x11);
+  EXPECT_EQ(rom[1024], 0x22);
+  EXPECT_EQ(rom[2047], 0x22);
 }
 
-TEST(PackBank, EmptyBankIsAllOnes) {
-  const std::vector<std::uint8_t> image = pack_bank(BankDigits{}, 128);
-  ASSERT_EQ(image.size(), 1024u);
-  for (std::uint8_t b : image) ASSERT_EQ(b, 0xFF);
-}
-
-// A list counted longer than it is stored (items beyond bank_len) packs only
-// what is stored and is not masked.
-TEST(PackBank, IgnoresItemsBeyondBankLen) {
-  BankDigits digits;
-  digits[1].bytes.assign(256, 0x00);
-  digits[1].count = 300;
-  const std::vector<std::uint8_t> image = pack_bank(digits, 256);
-  EXPECT_EQ(image[1], 0xFD);
-  EXPECT_EQ(image[2047], 0xFD);
+TEST(RomImage, OneBankFillsTheRom) {
+  std::vector<std::uint8_t> bank(2048);
+  for (std::size_t i = 0; i < bank.size(); ++i) bank[i] = static_cast<std::uint8_t>(i);
+  EXPECT_EQ(rom_image({bank}, 256), bank);
 }
 
 }  // namespace

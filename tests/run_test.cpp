@@ -144,25 +144,15 @@ TEST(Run, StopsWithoutTouchingTheImage) {
   }
 }
 
-TEST(Run, ReadsCrlfFilesLikeLfFiles) {
-  TempDir dir;
-  write_file(dir.path / "bitloom.ini",
-             "[Main]\r\npack = bank0\r\n[Bank0]\r\nDigit1 = (0x01,\r\n  0x80,)\r\n");
-  const Outcome result = run_in(dir.path, {});
-  EXPECT_EQ(result.status, 0);
-  const std::string image = read_file(dir.path / "quorvel.bin");
-  EXPECT_EQ(byte_range(image, 0, 2), "\xFF\xFF");
-  EXPECT_EQ(image[16], '\xFF');
-  EXPECT_EQ(image[17], '\xFE');
-}
-
 TEST(Run, ExampleFileRunsClean) {
   TempDir dir;
   fs::copy_file(fs::path(BITLOOM_EXAMPLES) / "bitloom.ini", dir.path / "bitloom.ini");
   const Outcome result = run_in(dir.path, {});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(read_file(dir.path / "quorvel.bin").size(), 2048u);
+  // bench/gen_lpc.py packed this image from the same file without any of
+  // bitloom's code: `gen_lpc.py pack examples/bitloom.ini tests/data/example.bin`.
+  EXPECT_EQ(read_file(dir.path / "quorvel.bin"), read_file(fs::path(BITLOOM_TEST_DATA) / "example.bin"));
 }
 
 }  // namespace

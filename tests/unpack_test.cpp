@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "config_text.h"
+
+#include <map>
 #include <random>
 
 #include "config/lpc_writer.h"
-#include "image/image_file.h"
+#include "config/lpc_config.h"
 #include "image/pack.h"
 #include "run_binary.h"
 
@@ -25,10 +28,9 @@ std::vector<std::uint8_t> worked_bank() {
 }
 
 TEST(UnpackBank, ReadsLanesBack) {
-  const BankDigits digits = unpack_bank(worked_bank(), 128);
-  EXPECT_EQ(digits[0].bytes, (std::vector<std::uint8_t>{0x01, 0x80}));
-  EXPECT_EQ(digits[0].count, 2u);
-  for (std::size_t d = 1; d < 8; ++d) EXPECT_EQ(digits[d].count, 0u) << d;
+  const BankBytes digits = unpack_bank(worked_bank(), 128);
+  EXPECT_EQ(digits[0], (std::vector<std::uint8_t>{0x01, 0x80}));
+  for (std::size_t d = 1; d < 8; ++d) EXPECT_EQ(digits[d].size(), 0u) << d;
 }
 
 // A lane of zeros is a digit of zeros, kept as one item so it isn't empty;
@@ -37,10 +39,10 @@ TEST(UnpackBank, KeepsOneZeroItemAndReadsTheMissingBitAsZero) {
   std::vector<std::uint8_t> bank(1024, 0x00);
   bank[0] = 0xFF;
   bank[1023] = 0x02;  // bit 6 of item 127 in lane 1
-  const BankDigits digits = unpack_bank(bank, 128);
-  EXPECT_EQ(digits[0].bytes, (std::vector<std::uint8_t>{0x00}));
-  ASSERT_EQ(digits[1].bytes.size(), 128u);
-  EXPECT_EQ(digits[1].bytes[127], 0x40);
+  const BankBytes digits = unpack_bank(bank, 128);
+  EXPECT_EQ(digits[0], (std::vector<std::uint8_t>{0x00}));
+  ASSERT_EQ(digits[1].size(), 128u);
+  EXPECT_EQ(digits[1][127], 0x40);
 }
 
 TEST(GuessPackMode, LooksAtBothHalves) {
@@ -60,18 +62,18 @@ std::vector<std::uint8_t> pack_text(const std::string& text) {
   ConfigError err;
   PackMode mode;
   BankData data;
-  if (!read_config_text(text, "t", &config, &err) || !select_pack_mode(config, &mode, &err) ||
+  if (!testing::parse_into(text, "t", &config, &err) || !select_pack_mode(config, &mode, &err) ||
       !read_digits(config, mode, &data, &err)) {
     ADD_FAILURE() << err.message << err.detail;
     return {};
   }
   std::vector<std::vector<std::uint8_t>> banks;
-  for (const auto& [name, digits] : data) banks.push_back(pack_bank(digits, mode.bank_len));
-  return rom_image(banks);
+  for (const auto& [name, digits] : data) banks.push_back(pack_bank(bank_bytes(digits), mode.bank_len));
+  return rom_image(banks, mode.bank_len);
 }
 
 std::string unpack_text(const std::vector<std::uint8_t>& rom, const PackMode& mode) {
-  BankData data;
+  std::map<std::string, BankBytes> data;
   const std::size_t bank_size = 8 * mode.bank_len;
   for (std::size_t b = 0; b < mode.banks.size(); ++b) {
     data[mode.banks[b]] = unpack_bank(std::span(rom).subspan(b * bank_size, bank_size), mode.bank_len);
@@ -141,7 +143,7 @@ TEST(UnpackRoundTrip, RandomDataFilesComeBackNormalised) {
       const std::vector<std::uint8_t> rom = pack_text(text);
       Config config;
       ConfigError err;
-      ASSERT_TRUE(read_config_text(unpack_text(rom, mode), "back", &config, &err)) << err.message;
+      ASSERT_TRUE(testing::parse_into(unpack_text(rom, mode), "back", &config, &err)) << err.message;
       PackMode back_mode;
       BankData back;
       ASSERT_TRUE(select_pack_mode(config, &back_mode, &err));
@@ -201,6 +203,9 @@ TEST(UnpackBinary, RefusesWhatNoImageLooksLike) {
       {"output over the image", ff + std::string(2047, '\0'), {"-o", "./quorvel.bin"}, 2,
        "usage: bitloom-unpack [-h] [-i [IMAGE]] [-o [OUTPUT]] [-p [MODE]]\nbitloom-unpack: error: argument "
        "-o/--output: './quorvel.bin' is the image itself; refusing to overwrite it\n"},
+      {"missing image before a bad -p", "", {"-i", "nope.bin", "-p", "bogus"}, 2,
+       "usage: bitloom-unpack [-h] [-i [IMAGE]] [-o [OUTPUT]] [-p [MODE]]\nbitloom-unpack: error: argument "
+       "-i/--input: can't open 'nope.bin': No such file or directory\n"},
       {"missing image", "", {"-i", "nope.bin", "-o", "out.ini"}, 2,
        "usage: bitloom-unpack [-h] [-i [IMAGE]] [-o [OUTPUT]] [-p [MODE]]\nbitloom-unpack: error: argument "
        "-i/--input: can't open 'nope.bin': No such file or directory\n"},
@@ -224,8 +229,25 @@ TEST(UnpackBinary, ShowsHelp) {
   TempDir dir;
   const Outcome result = run_in(dir.path, {"-h"}, {.binary = unpack_binary});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out.substr(0, result.out.find('\n')), "usage: bitloom-unpack [-h] [-i [IMAGE]] [-o [OUTPUT]] [-p [MODE]]");
-  EXPECT_NE(result.out.find("give -p bank0 (or -p bank1) for it."), std::string::npos);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out,
+            "usage: bitloom-unpack [-h] [-i [IMAGE]] [-o [OUTPUT]] [-p [MODE]]\n"
+            "\n"
+            "Turn a Quorvel ROM image back into an LPC data file\n"
+            "\n"
+            "options:\n"
+            "  -h, --help            show this help message and exit\n"
+            "  -i [IMAGE], --input [IMAGE]\n"
+            "                        ROM image to read (default: quorvel.bin)\n"
+            "  -o [OUTPUT], --output [OUTPUT]\n"
+            "                        LPC data file to write (default: standard output)\n"
+            "  -p [MODE], --pack [MODE]\n"
+            "                        the banks the image holds, in the words of the pack\n"
+            "                        key: bank0, bank1 or \"bank0 bank1\" (default: guessed)\n"
+            "\n"
+            "Without -p, an image whose two halves both begin with 0xFF is taken as two\n"
+            "banks, and any other as one bank. A one-bank image may hold 0xFF at offset\n"
+            "1024 by chance; give -p bank0 (or -p bank1) for it.\n");
 }
 
 }  // namespace

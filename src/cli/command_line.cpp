@@ -1,87 +1,74 @@
 #include "cli/command_line.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <optional>
-
-#include "cli/path_checks.h"
+#include "files/open.h"
 
 namespace bitloom {
-namespace {
 
-// The image file must open for writing. It is created when missing, but an
-// existing file is neither truncated nor changed here.
-bool check_output(const std::string& path, UniqueFd* fd, std::string* err) {
-  if (path == "-") {
-    *err = "argument -o/--output: can't write the image to standard output";
-    return false;
-  }
-  UniqueFd opened(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
-  if (opened.fd < 0) {
-    *err = "argument -o/--output: can't open '" + path + "': " + std::strerror(errno);
-    return false;
-  }
-  *fd = std::move(opened);
-  return true;
+const OptionTable& bitloom_options() {
+  static const OptionTable table{
+      "Pack LPC data to Quorvel ROM",
+      {help_option,
+       {'c', "config", "CONFIG", "LPC data file", default_config_path},
+       {'o', "output", "OUTPUT", "Output binary file (2 Kbytes)", default_image_path}},
+      ""};
+  return table;
 }
 
-}  // namespace
+ParsedWords parse_command_line(const std::vector<std::string>& args) {
+  return parse_words(args, bitloom_options());
+}
 
-CommandLine parse_command_line(const std::vector<std::string>& args) {
+CommandLine check_command_line(const ParsedWords& words) {
   CommandLine result;
   RunPaths& paths = result.paths;
+  const OptionTable& table = bitloom_options();
+  const OptionSpec& config_option = table.options[1];
+  const OptionSpec& output_option = table.options[2];
   bool config_given = false;
   bool output_given = false;
+  std::string err;
 
   // Sets and checks a path option at once; a left-out value means the default.
-  const auto take = [&](const OptionSpec& option, const std::optional<std::string>& value,
-                        std::string* err) {
-    if (option.letter == 'c') {
-      paths.config_path = value.value_or(RunPaths{}.config_path);
+  const auto take = [&](const OptionSpec& option, const std::optional<std::string>& value) {
+    std::string reason;
+    std::string* path = nullptr;
+    bool opened = false;
+    if (&option == &config_option) {
+      paths.config_path = value.value_or(default_config_path);
       config_given = true;
-      return open_for_reading("-c/--config", paths.config_path, &paths.config, err);
+      path = &paths.config_path;
+      opened = open_for_reading(*path, &paths.config, &reason);
+    } else {
+      paths.output_path = value.value_or(default_image_path);
+      output_given = true;
+      path = &paths.output_path;
+      if (*path == standard_input_name) {
+        err = "argument " + option_label(option) + ": can't write the image to standard output";
+        return false;
+      }
+      opened = open_for_writing(*path, &paths.output, &reason);
     }
-    paths.output_path = value.value_or(RunPaths{}.output_path);
-    output_given = true;
-    return check_output(paths.output_path, &paths.output, err);
+    if (!opened) err = "argument " + option_label(option) + ": can't open '" + *path + "': " + reason;
+    return opened;
   };
 
-  const ScanResult scan = scan_options(args, {{'c', "config"}, {'o', "output"}}, take);
-  if (scan.outcome != CommandLineOutcome::run) return no_run<RunPaths>(scan.outcome, scan.message);
-
-  std::string err;
-  if (!config_given && !take({'c', "config"}, std::nullopt, &err)) return no_run<RunPaths>(CommandLineOutcome::error, err);
-  if (!output_given && !take({'o', "output"}, std::nullopt, &err)) return no_run<RunPaths>(CommandLineOutcome::error, err);
+  for (const OptionWord& word : words.options) {
+    if (!take(*word.option, word.value)) return no_run<RunPaths>(CommandLineOutcome::error, err);
+  }
+  if (words.end == WordsEnd::help) return no_run<RunPaths>(CommandLineOutcome::help);
+  if (words.end == WordsEnd::error) return no_run<RunPaths>(CommandLineOutcome::error, words.error);
+  if (!config_given && !take(config_option, std::nullopt)) return no_run<RunPaths>(CommandLineOutcome::error, err);
+  if (!output_given && !take(output_option, std::nullopt)) return no_run<RunPaths>(CommandLineOutcome::error, err);
 
   // Writing the image over the LPC data file would destroy the user's data;
   // links and other spellings of the same file are caught by its identity.
-  if (paths.config_path != "-" && same_file(paths.config.fd, paths.output.fd)) {
-    return no_run<RunPaths>(CommandLineOutcome::error, "argument -o/--output: '" + paths.output_path +
-                                                  "' is the LPC data file itself; refusing to overwrite it");
+  if (paths.config_path != standard_input_name && same_file(paths.config.fd, paths.output.fd)) {
+    return no_run<RunPaths>(CommandLineOutcome::error, "argument " + option_label(output_option) + ": '" +
+                                                           paths.output_path +
+                                                           "' is the LPC data file itself; refusing to overwrite it");
   }
-  if (!scan.unrecognised.empty()) {
-    return no_run<RunPaths>(CommandLineOutcome::error, unrecognised_message(scan.unrecognised));
-  }
+  if (!words.stray.empty()) return no_run<RunPaths>(CommandLineOutcome::error, unrecognised_message(words.stray));
   return result;
-}
-
-std::string usage_line(std::string_view program) {
-  return "usage: " + std::string(program) + " [-h] [-c [CONFIG]] [-o [OUTPUT]]";
-}
-
-std::string help_screen(std::string_view program) {
-  return usage_line(program) +
-         "\n"
-         "\n"
-         "Pack LPC data to Quorvel ROM\n"
-         "\n"
-         "options:\n"
-         "  -h, --help            show this help message and exit\n"
-         "  -c [CONFIG], --config [CONFIG]\n"
-         "                        LPC data file (default: bitloom.ini)\n"
-         "  -o [OUTPUT], --output [OUTPUT]\n"
-         "                        Output binary file (2 Kbytes) (default: quorvel.bin)\n";
 }
 
 }  // namespace bitloom

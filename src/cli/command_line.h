@@ -1,25 +1,28 @@
-// The command line: -c/--config, -o/--output, -h/--help and their checks.
+// bitloom's command line: -c/--config, -o/--output, -h/--help, and the
+// start-up checks of the paths they name.
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "cli/option_scanner.h"
-#include "run.h"
+#include "cli/outcome.h"
+#include "cli/parse_words.h"
+#include "files/run_paths.h"
 
 namespace bitloom {
 
-using CommandLine = ParsedCommandLine<RunPaths>;
+using CommandLine = CheckedCommandLine<RunPaths>;
 
-/// Reads the arguments (without the program name) left to right, checking
-/// each path as it is read; see the help screen for the forms accepted.
-CommandLine parse_command_line(const std::vector<std::string>& args);
+/// bitloom's options, usage line and help screen.
+const OptionTable& bitloom_options();
 
-/// "usage: <program> [-h] [-c [CONFIG]] [-o [OUTPUT]]"
-std::string usage_line(std::string_view program);
+/// What the arguments (without the program name) say; touches no file.
+ParsedWords parse_command_line(const std::vector<std::string>& args);
 
-/// The whole help screen, ending in a line break.
-std::string help_screen(std::string_view program);
+/// Walks what the words say in their order, checking each path as it comes:
+/// the LPC data file must open for reading, the image file for writing (it
+/// is created empty when missing). Then the defaults of the options not
+/// given, the LPC data file first, then the stray words.
+CommandLine check_command_line(const ParsedWords& words);
 
 }  // namespace bitloom

@@ -1,75 +1,78 @@
 #include "cli/unpack_command_line.h"
 
-#include "cli/path_checks.h"
+#include "files/open.h"
 
 namespace bitloom {
 
-UnpackCommandLine parse_unpack_command_line(const std::vector<std::string>& args) {
+const OptionTable& unpack_options() {
+  static const OptionTable table{
+      "Turn a Quorvel ROM image back into an LPC data file",
+      {help_option,
+       {'i', "input", "IMAGE", "ROM image to read", default_image_path},
+       {'o', "output", "OUTPUT", "LPC data file to write", "standard output"},
+       {'p', "pack", "MODE",
+        "the banks the image holds, in the words of the pack\n"
+        "key: bank0, bank1 or \"bank0 bank1\"",
+        "guessed"}},
+      "Without -p, an image whose two halves both begin with 0xFF is taken as two\n"
+      "banks, and any other as one bank. A one-bank image may hold 0xFF at offset\n"
+      "1024 by chance; give -p bank0 (or -p bank1) for it.\n"};
+  return table;
+}
+
+ParsedWords parse_unpack_command_line(const std::vector<std::string>& args) {
+  return parse_words(args, unpack_options());
+}
+
+UnpackCommandLine check_unpack_command_line(const ParsedWords& words) {
   UnpackCommandLine result;
   UnpackPaths& paths = result.paths;
+  const OptionTable& table = unpack_options();
+  const OptionSpec& input_option = table.options[1];
+  const OptionSpec& output_option = table.options[2];
   bool input_given = false;
+  std::string err;
 
-  const auto take = [&](const OptionSpec& option, const std::optional<std::string>& value,
-                        std::string* err) {
+  const auto take = [&](const OptionSpec& option, const std::optional<std::string>& value) {
+    std::string reason;
     switch (option.letter) {
       case 'i':
-        paths.input_path = value.value_or(UnpackPaths{}.input_path);
+        paths.input_path = value.value_or(default_image_path);
         input_given = true;
-        return open_for_reading("-i/--input", paths.input_path, &paths.input, err);
+        if (open_for_reading(paths.input_path, &paths.input, &reason)) return true;
+        err = "argument " + option_label(option) + ": can't open '" + paths.input_path + "': " + reason;
+        return false;
       case 'o':
         paths.output_path = value.value_or("-") == "-" ? "" : *value;
         return true;
       default:  // 'p'
         paths.mode = value ? pack_mode_for(*value) : std::nullopt;
         if (value && !paths.mode) {
-          *err = "argument -p/--pack: '" + *value + "' names no bank; use bank0, bank1 or \"bank0 bank1\"";
+          err = "argument " + option_label(option) + ": '" + *value +
+                "' names no bank; use bank0, bank1 or \"bank0 bank1\"";
           return false;
         }
         return true;
     }
   };
 
-  const ScanResult scan = scan_options(args, {{'i', "input"}, {'o', "output"}, {'p', "pack"}}, take);
-  if (scan.outcome != CommandLineOutcome::run) return no_run<UnpackPaths>(scan.outcome, scan.message);
-
-  std::string err;
-  if (!input_given && !take({'i', "input"}, std::nullopt, &err)) {
-    return no_run<UnpackPaths>(CommandLineOutcome::error, err);
+  for (const OptionWord& word : words.options) {
+    if (!take(*word.option, word.value)) return no_run<UnpackPaths>(CommandLineOutcome::error, err);
   }
+  if (words.end == WordsEnd::help) return no_run<UnpackPaths>(CommandLineOutcome::help);
+  if (words.end == WordsEnd::error) return no_run<UnpackPaths>(CommandLineOutcome::error, words.error);
+  if (!input_given && !take(input_option, std::nullopt)) return no_run<UnpackPaths>(CommandLineOutcome::error, err);
+
   // The image is all the user has left of the data: never write over it.
   if (!paths.output_path.empty() && names_file(paths.output_path, paths.input.fd)) {
-    return no_run<UnpackPaths>(CommandLineOutcome::error, "argument -o/--output: '" + paths.output_path +
-                                                  "' is the image itself; refusing to overwrite it");
+    return no_run<UnpackPaths>(CommandLineOutcome::error, "argument " + option_label(output_option) + ": '" +
+                                                              paths.output_path +
+                                                              "' is the image itself; refusing to overwrite it");
   }
-  if (!scan.unrecognised.empty()) {
-    return no_run<UnpackPaths>(CommandLineOutcome::error, unrecognised_message(scan.unrecognised));
+  if (!words.stray.empty()) {
+    return no_run<UnpackPaths>(CommandLineOutcome::error, unrecognised_message(words.stray));
   }
   return result;
-}
-
-std::string unpack_usage_line(std::string_view program) {
-  return "usage: " + std::string(program) + " [-h] [-i [IMAGE]] [-o [OUTPUT]] [-p [MODE]]";
-}
-
-std::string unpack_help_screen(std::string_view program) {
-  return unpack_usage_line(program) +
-         "\n"
-         "\n"
-         "Turn a Quorvel ROM image back into an LPC data file\n"
-         "\n"
-         "options:\n"
-         "  -h, --help            show this help message and exit\n"
-         "  -i [IMAGE], --input [IMAGE]\n"
-         "                        ROM image to read (default: quorvel.bin)\n"
-         "  -o [OUTPUT], --output [OUTPUT]\n"
-         "                        LPC data file to write (default: standard output)\n"
-         "  -p [MODE], --pack [MODE]\n"
-         "                        the banks the image holds, in the words of the pack\n"
-         "                        key: bank0, bank1 or \"bank0 bank1\" (default: guessed)\n"
-         "\n"
-         "Without -p, an image whose two halves both begin with 0xFF is taken as two\n"
-         "banks, and any other as one bank. A one-bank image may hold 0xFF at offset\n"
-         "1024 by chance; give -p bank0 (or -p bank1) for it.\n";
 }
 
 }  // namespace bitloom

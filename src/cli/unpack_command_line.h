@@ -1,34 +1,26 @@
-// bitloom-unpack's command line: -i/--input, -o/--output, -p/--pack, -h/--help.
+// bitloom-unpack's command line: -i/--input, -o/--output, -p/--pack,
+// -h/--help, and the start-up checks.
 #pragma once
 
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "cli/option_scanner.h"
-#include "config/lpc_config.h"
-#include "unique_fd.h"
+#include "cli/outcome.h"
+#include "cli/parse_words.h"
+#include "files/run_paths.h"
 
 namespace bitloom {
 
-/// What bitloom-unpack works on.
-struct UnpackPaths {
-  std::string input_path = "quorvel.bin";
-  std::string output_path;        ///< empty for standard output
-  std::optional<PackMode> mode;   ///< from -p; else guessed from the image
-  UniqueFd input;                 ///< opened by the start-up check
-};
+using UnpackCommandLine = CheckedCommandLine<UnpackPaths>;
 
-using UnpackCommandLine = ParsedCommandLine<UnpackPaths>;
+/// bitloom-unpack's options, usage line and help screen.
+const OptionTable& unpack_options();
 
-/// Reads the arguments (without the program name) with bitloom's option
-/// conventions; the image must open for reading and -p must name a bank.
-UnpackCommandLine parse_unpack_command_line(const std::vector<std::string>& args);
+/// What the arguments (without the program name) say; touches no file.
+ParsedWords parse_unpack_command_line(const std::vector<std::string>& args);
 
-std::string unpack_usage_line(std::string_view program);
-
-/// The whole help screen, ending in a line break.
-std::string unpack_help_screen(std::string_view program);
+/// Walks what the words say in their order: the image must open for reading
+/// and -p must name a bank; the output may not be the image itself.
+UnpackCommandLine check_unpack_command_line(const ParsedWords& words);
 
 }  // namespace bitloom

@@ -5,10 +5,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <new>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "text_util.h"
 
@@ -111,10 +107,10 @@ void feed_line(Reader& r, std::string_view line) {
   add_key(r, key, trim_blanks(body.substr(sign + 1)), indent);
 }
 
-// Parses the text that `config->text` holds, `size` bytes of it.
-bool parse(Config* config, std::size_t size, std::string_view name, ConfigError* err) {
+// Parses the text that `config->text` holds.
+bool parse(Config* config, std::string_view name, ConfigError* err) {
   Reader r{config, name, err};
-  std::string_view text(config->text.get(), size);
+  std::string_view text = config->text.view();
   while (!text.empty() && !r.failed) {
     const std::size_t end = std::min(text.find('\n'), text.size());
     feed_line(r, text.substr(0, end));  // the last line may lack its line break
@@ -123,24 +119,10 @@ bool parse(Config* config, std::size_t size, std::string_view name, ConfigError*
   return !r.failed;
 }
 
-// Memory for the file's text, or null when there is none to be had.
-// Filling fresh memory one small page at a time costs more than reading the
-// file, so a large text asks for huge pages.
-std::unique_ptr<char[]> allocate_text(std::size_t size) {
-  std::unique_ptr<char[]> text(new (std::nothrow) char[std::max<std::size_t>(size, 1)]);
-  if (!text) return text;
-  constexpr std::uintptr_t huge_page = std::uintptr_t{2} << 20;
-  const auto start = reinterpret_cast<std::uintptr_t>(text.get());
-  const std::uintptr_t begin = (start + huge_page - 1) & ~(huge_page - 1);
-  const std::uintptr_t end = (start + size) & ~(huge_page - 1);
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-  return text;
-}
-
-bool fail_read(std::string_view name, const std::string& reason, ConfigError* err) {
+std::nullopt_t fail_read(std::string_view name, const std::string& reason, ConfigError* err) {
   err->message = "cannot read " + quote(name) + ": " + reason;
   err->detail.clear();
-  return false;
+  return std::nullopt;
 }
 
 bool is_remark(std::string_view line) {
@@ -150,44 +132,26 @@ bool is_remark(std::string_view line) {
 
 }  // namespace
 
-bool read_config_text(std::string_view text, std::string_view name, Config* config,
-                      ConfigError* err) {
-  config->text = allocate_text(text.size());
-  if (!config->text) return fail_read(name, std::strerror(ENOMEM), err);
-  std::copy(text.begin(), text.end(), config->text.get());
-  return parse(config, text.size(), name, err);
+std::optional<Config> read_config_text(std::string_view text, std::string_view name, ConfigError* err) {
+  std::optional<Config> config(std::in_place);
+  if (!copy_text(text, &config->text)) return fail_read(name, std::strerror(ENOMEM), err);
+  if (!parse(&*config, name, err)) return std::nullopt;
+  return config;
 }
 
-bool read_config(int fd, std::string_view name, Config* config, ConfigError* err) {
-  const std::string too_large = "larger than " + std::to_string(max_config_size >> 20) +
-                                " MiB; no LPC data file is that large";
-  // A regular file says how big it is; a pipe is read in growing steps.
-  struct stat st {};
-  std::size_t capacity = std::size_t{1} << 16;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    if (static_cast<std::uintmax_t>(st.st_size) > max_config_size) return fail_read(name, too_large, err);
-    capacity = static_cast<std::size_t>(st.st_size) + 1;  // + 1 to see the end in one read
+std::optional<Config> read_config(int fd, std::string_view name, ConfigError* err) {
+  std::optional<Config> config(std::in_place);
+  bool too_large = false;
+  std::string reason;
+  if (!read_all(fd, max_config_size, &config->text, &too_large, &reason)) {
+    return fail_read(name,
+                     too_large ? "larger than " + std::to_string(max_config_size >> 20) +
+                                     " MiB; no LPC data file is that large"
+                               : reason,
+                     err);
   }
-  std::unique_ptr<char[]> text = allocate_text(capacity);
-  std::size_t size = 0;
-  for (;;) {
-    if (size == capacity) {
-      // One byte over the limit is enough to know the file is too large.
-      if (capacity > max_config_size) return fail_read(name, too_large, err);
-      capacity = std::min(capacity * 2, max_config_size + 1);
-      std::unique_ptr<char[]> bigger = text ? allocate_text(capacity) : nullptr;
-      if (bigger) std::copy_n(text.get(), size, bigger.get());
-      text = std::move(bigger);
-    }
-    if (!text) return fail_read(name, std::strerror(ENOMEM), err);
-    const ssize_t got = ::read(fd, text.get() + size, capacity - size);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return fail_read(name, std::strerror(errno), err);
-    if (got == 0) break;
-    size += static_cast<std::size_t>(got);
-  }
-  config->text = std::move(text);
-  return parse(config, size, name, err);
+  if (!parse(&*config, name, err)) return std::nullopt;
+  return config;
 }
 
 const ConfigSection* find_section(const Config& config, std::string_view name) {

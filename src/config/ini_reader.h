@@ -3,9 +3,11 @@
 
 #include <cstddef>
 #include <map>
-#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "files/read_all.h"
 
 namespace bitloom {
 
@@ -33,9 +35,10 @@ struct ConfigSection {
 };
 
 /// A parsed LPC data file. DEFAULT, when present, is a section like any other.
-/// The values point into `text`, the whole file, which the Config owns.
+/// The values point into `text`, the whole file, which the Config owns; the
+/// text's buffer moves with the Config, so the views hold as long as it lives.
 struct Config {
-  std::unique_ptr<char[]> text;
+  FileText text;
   std::map<std::string, ConfigSection> sections;  ///< by exact name
 };
 
@@ -46,14 +49,14 @@ inline constexpr std::string_view default_section = "DEFAULT";
 /// would only exhaust memory.
 inline constexpr std::size_t max_config_size = std::size_t{256} << 20;
 
-/// Parses the text of an LPC data file; `name` is used in diagnostics only.
-bool read_config_text(std::string_view text, std::string_view name, Config* config,
-                      ConfigError* err);
+/// Parses a copy of the text of an LPC data file; `name` is used in
+/// diagnostics only. Empty, with `err` set, when the text is refused.
+std::optional<Config> read_config_text(std::string_view text, std::string_view name, ConfigError* err);
 
 /// Reads an LPC data file from an open descriptor to its end. A read failure
 /// is reported as an error rather than taken as the end of the file, and so
 /// is a file larger than max_config_size.
-bool read_config(int fd, std::string_view name, Config* config, ConfigError* err);
+std::optional<Config> read_config(int fd, std::string_view name, ConfigError* err);
 
 /// The section named exactly `name`, or null.
 const ConfigSection* find_section(const Config& config, std::string_view name);

@@ -137,15 +137,6 @@ std::string entry_label(const std::string& bank, const ConfigEntry& entry, std::
 
 }  // namespace
 
-std::optional<PackMode> pack_mode_for(std::string_view value) {
-  const bool bank0 = value.find("bank0") != std::string_view::npos;
-  const bool bank1 = value.find("bank1") != std::string_view::npos;
-  if (bank0 && bank1) return PackMode{{"Bank0", "Bank1"}, 128};
-  if (bank0) return PackMode{{"Bank0"}, 256};
-  if (bank1) return PackMode{{"Bank1"}, 256};
-  return std::nullopt;
-}
-
 bool select_pack_mode(const Config& config, PackMode* mode, ConfigError* err) {
   const ConfigSection* main = find_section(config, "Main");
   const ConfigEntry* pack = main == nullptr ? nullptr : find_entry(config, *main, "pack");
@@ -198,6 +189,12 @@ bool read_digits(const Config& config, const PackMode& mode, BankData* bank_data
     }
   }
   return true;
+}
+
+BankBytes bank_bytes(const BankDigits& digits) {
+  BankBytes bytes;
+  for (std::size_t d = 0; d < digits.size(); ++d) bytes[d] = digits[d].bytes;
+  return bytes;
 }
 
 DigitListReader start_digit_list(DigitList* list, std::size_t keep) {

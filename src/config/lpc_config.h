@@ -12,14 +12,9 @@
 #include <vector>
 
 #include "config/ini_reader.h"
+#include "rom_layout.h"
 
 namespace bitloom {
-
-/// The banks to build, in order, and how many bytes each digit may hold.
-struct PackMode {
-  std::vector<std::string> banks;  ///< "Bank0", "Bank1" or both, Bank0 first
-  std::size_t bank_len = 0;        ///< 256 for one bank, 128 for two
-};
 
 /// One digit's LPC bytes. Only the low eight bits of each item are kept, and
 /// only as many items as the bank can hold; the rest are counted.
@@ -31,7 +26,7 @@ struct DigitList {
   std::string first_wide_text;      ///< and its text as written
 };
 
-using BankDigits = std::array<DigitList, 8>;  ///< index d is Digit(d+1), data bit d
+using BankDigits = std::array<DigitList, digits_per_bank>;  ///< index d is Digit(d+1), data bit d
 using BankData = std::map<std::string, BankDigits>;  ///< "Bank0" sorts before "Bank1"
 
 /// Why a value isn't in digit list notation.
@@ -40,10 +35,6 @@ struct DigitListError {
   std::size_t value_line = 0;  ///< 0-based line of the value where the fault is
 };
 
-/// The pack mode that a `pack` value names: both banks when it contains
-/// "bank0" and "bank1", else the one it contains, else none.
-std::optional<PackMode> pack_mode_for(std::string_view value);
-
 /// Reads `pack` from [Main] (or DEFAULT, while [Main] exists).
 bool select_pack_mode(const Config& config, PackMode* mode, ConfigError* err);
 
@@ -51,6 +42,9 @@ bool select_pack_mode(const Config& config, PackMode* mode, ConfigError* err);
 /// gives empty lists. Sections of banks not selected are never read.
 bool read_digits(const Config& config, const PackMode& mode, BankData* bank_data,
                  ConfigError* err);
+
+/// The bytes each digit keeps, as the packer takes them.
+BankBytes bank_bytes(const BankDigits& digits);
 
 /// Parses digit list notation such as "(0x12, 0x34,)". Items beyond the first
 /// `keep` are checked and counted but not stored.

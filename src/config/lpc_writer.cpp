@@ -6,7 +6,7 @@
 
 namespace bitloom {
 
-std::string lpc_data_text(const BankData& bank_data, const PackMode& mode, std::string_view source) {
+std::string lpc_data_text(const std::map<std::string, BankBytes>& bank_data, const PackMode& mode, std::string_view source) {
   const bool both = mode.banks.size() == 2;
   std::string pack;
   for (const std::string& bank : mode.banks) {
@@ -20,7 +20,7 @@ std::string lpc_data_text(const BankData& bank_data, const PackMode& mode, std::
   for (const auto& [bank, digits] : bank_data) {
     text += "\n[" + bank + "]\n";
     for (std::size_t d = 0; d < digits.size(); ++d) {
-      const std::vector<std::uint8_t>& bytes = digits[d].bytes;
+      const std::vector<std::uint8_t>& bytes = digits[d];
       text += "Digit" + std::to_string(d + 1) + " = (";
       if (bytes.empty()) {
         text += ")\n";

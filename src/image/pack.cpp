@@ -1,21 +1,23 @@
 #include "image/pack.h"
 
+#include <algorithm>
+
 namespace bitloom {
 
-std::vector<std::uint8_t> pack_bank(const BankDigits& digits, std::size_t bank_len) {
+std::vector<std::uint8_t> pack_bank(const BankBytes& digits, std::size_t bank_len) {
   std::uint8_t mask_byte = 0;
   for (std::size_t d = 0; d < digits.size(); ++d) {
-    if (digits[d].count == 0) mask_byte |= static_cast<std::uint8_t>(1u << d);
+    if (digits[d].empty()) mask_byte |= static_cast<std::uint8_t>(1u << d);
   }
-  std::vector<std::uint8_t> image(8 * bank_len, mask_byte);
+  std::vector<std::uint8_t> image(bank_image_size(bank_len), mask_byte);
   if (image.empty()) return image;
-  image[0] = 0xFF;
+  image[0] = bank_lead;
   for (std::size_t item = 0; item < bank_len; ++item) {
     for (unsigned bit = 0; bit < 8; ++bit) {
       const std::size_t offset = slice_offset(item, bit);
       if (offset >= image.size()) return image;  // the last slice has no room
       for (std::size_t d = 0; d < digits.size(); ++d) {
-        const std::vector<std::uint8_t>& bytes = digits[d].bytes;
+        const std::vector<std::uint8_t>& bytes = digits[d];
         if (item < bytes.size()) image[offset] |= static_cast<std::uint8_t>(((bytes[item] >> bit) & 1u) << d);
       }
     }
@@ -23,14 +25,14 @@ std::vector<std::uint8_t> pack_bank(const BankDigits& digits, std::size_t bank_l
   return image;
 }
 
-BankDigits unpack_bank(std::span<const std::uint8_t> bank_image, std::size_t bank_len) {
-  BankDigits digits;
+BankBytes unpack_bank(std::span<const std::uint8_t> bank_image, std::size_t bank_len) {
+  BankBytes digits;
   for (std::size_t d = 0; d < digits.size(); ++d) {
     bool all_ones = true;
     for (std::uint8_t byte : bank_image) all_ones = all_ones && ((byte >> d) & 1u) != 0;
     if (all_ones) continue;
 
-    std::vector<std::uint8_t>& bytes = digits[d].bytes;
+    std::vector<std::uint8_t>& bytes = digits[d];
     bytes.assign(bank_len, 0);
     for (std::size_t item = 0; item < bank_len; ++item) {
       for (unsigned bit = 0; bit < 8; ++bit) {
@@ -41,9 +43,20 @@ BankDigits unpack_bank(std::span<const std::uint8_t> bank_image, std::size_t ban
       }
     }
     while (bytes.size() > 1 && bytes.back() == 0) bytes.pop_back();
-    digits[d].count = bytes.size();
   }
   return digits;
+}
+
+std::vector<std::uint8_t> rom_image(const std::vector<std::vector<std::uint8_t>>& bank_images,
+                                    std::size_t bank_len) {
+  std::vector<std::uint8_t> rom(image_size, 0xFF);
+  for (std::size_t b = 0; b < bank_images.size(); ++b) {
+    const std::size_t offset = bank_offset(b, bank_len);
+    if (offset >= rom.size()) break;
+    const std::size_t len = std::min(bank_images[b].size(), rom.size() - offset);
+    std::copy_n(bank_images[b].begin(), len, rom.begin() + static_cast<std::ptrdiff_t>(offset));
+  }
+  return rom;
 }
 
 }  // namespace bitloom

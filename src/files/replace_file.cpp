@@ -1,16 +1,16 @@
-#include "image/image_file.h"
+#include "files/replace_file.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
-#include "image/pack.h"
-#include "unique_fd.h"
+#include "files/unique_fd.h"
 
 namespace bitloom {
 namespace {
@@ -63,19 +63,6 @@ mode_t new_file_mode() {
 
 }  // namespace
 
-std::vector<std::uint8_t> rom_image(const std::vector<std::vector<std::uint8_t>>& bank_images) {
-  std::vector<std::uint8_t> rom(image_size, 0xFF);
-  std::size_t offset = 0;
-  for (const auto& bank : bank_images) {
-    const std::size_t len = std::min(bank.size(), rom.size() - offset);
-    std::copy_n(bank.begin(), len, rom.begin() + static_cast<std::ptrdiff_t>(offset));
-    // Each bank image ends at offset 1024 or beyond; the next one starts there.
-    offset = std::max(offset + len, rom.size() / 2);
-    if (offset >= rom.size()) break;
-  }
-  return rom;
-}
-
 bool replace_file(const std::string& path, std::string_view content, std::string* err, int kept_fd) {
   struct stat st {};
   const bool exists = ::stat(path.c_str(), &st) == 0;
@@ -125,10 +112,8 @@ bool replace_file(const std::string& path, std::string_view content, std::string
   return true;
 }
 
-bool write_image(const std::string& path, const std::vector<std::vector<std::uint8_t>>& bank_images,
-                 std::string* err, int kept_fd) {
-  const std::vector<std::uint8_t> rom = rom_image(bank_images);
-  return replace_file(path, std::string_view(reinterpret_cast<const char*>(rom.data()), rom.size()), err, kept_fd);
+bool write_standard_output(std::string_view text) {
+  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
 }
 
 }  // namespace bitloom

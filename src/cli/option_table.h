@@ -1,0 +1,42 @@
+// The options of a program, in one table from which the parse, the usage
+// line and the help screen are all made: adding an option is one edit.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bitloom {
+
+/// One option. Every program has -h/--help, which takes no value; every
+/// other option takes a value that may be left out.
+struct OptionSpec {
+  char letter;
+  std::string_view name;
+  std::string_view value_name;    ///< "CONFIG"; empty for -h, which takes none
+  std::string_view help;          ///< lines of the help text, '\n' between them
+  std::string_view default_text;  ///< shown as "(default: ...)"; may be empty
+};
+
+struct OptionTable {
+  std::string_view description;     ///< the line under the usage line
+  std::vector<OptionSpec> options;  ///< in the order the help screen lists them
+  std::string_view epilog;          ///< text after the options; may be empty
+};
+
+/// The help option, as each table lists it.
+inline constexpr OptionSpec help_option{'h', "help", "", "show this help message and exit", ""};
+
+/// True for the one option that takes no value.
+inline bool is_help(const OptionSpec& option) { return option.value_name.empty(); }
+
+/// "-c/--config", as argument errors name an option.
+std::string option_label(const OptionSpec& option);
+
+/// "usage: <program> [-h] [-c [CONFIG]] ..."
+std::string usage_line(const OptionTable& table, std::string_view program);
+
+/// The whole help screen, ending in a line break.
+std::string help_screen(const OptionTable& table, std::string_view program);
+
+}  // namespace bitloom

@@ -1,0 +1,35 @@
+#include "cli/outcome.h"
+
+#include <cstdio>
+
+namespace bitloom {
+
+std::string unrecognised_message(const std::vector<std::string>& words) {
+  std::string message = "unrecognized arguments:";
+  for (const std::string& word : words) message += " " + word;
+  return message;
+}
+
+std::optional<int> report_command_line(CommandLineOutcome outcome, const std::string& message,
+                                       const OptionTable& table, const std::string& program) {
+  switch (outcome) {
+    case CommandLineOutcome::help:
+      std::fputs(help_screen(table, program).c_str(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    case CommandLineOutcome::error:
+      std::fprintf(stderr, "%s\n%s: error: %s\n", usage_line(table, program).c_str(), program.c_str(),
+                   message.c_str());
+      return 2;
+    case CommandLineOutcome::run:
+      break;
+  }
+  return std::nullopt;
+}
+
+std::string program_name(std::string_view argv0, std::string_view fallback) {
+  const std::size_t slash = argv0.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? argv0 : argv0.substr(slash + 1);
+  return std::string(name.empty() ? fallback : name);
+}
+
+}  // namespace bitloom

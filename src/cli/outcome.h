@@ -1,0 +1,47 @@
+// What a checked command line asks for, and how a program answers the
+// command lines that ask for no run.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "cli/option_table.h"
+
+namespace bitloom {
+
+enum class CommandLineOutcome { run, help, error };
+
+/// What a command line asks for: a run on `paths`, the help screen, or an
+/// argument error described by `message`.
+template <class Paths>
+struct CheckedCommandLine {
+  CommandLineOutcome outcome = CommandLineOutcome::run;
+  Paths paths;
+  std::string message;
+};
+
+/// A command line that asks for no run: help, or an error with `message`.
+template <class Paths>
+CheckedCommandLine<Paths> no_run(CommandLineOutcome outcome, std::string message = "") {
+  CheckedCommandLine<Paths> result;
+  result.outcome = outcome;
+  result.message = std::move(message);
+  return result;
+}
+
+/// "unrecognized arguments: a b" for the stray words.
+std::string unrecognised_message(const std::vector<std::string>& words);
+
+/// What main does with a command line that doesn't ask for a run: prints the
+/// help screen on stdout (status 0), or the usage line and the error on
+/// stderr (status 2). Returns nullopt when the command line asks for a run.
+std::optional<int> report_command_line(CommandLineOutcome outcome, const std::string& message,
+                                       const OptionTable& table, const std::string& program);
+
+/// The name the program was started under, without directories.
+std::string program_name(std::string_view argv0, std::string_view fallback);
+
+}  // namespace bitloom

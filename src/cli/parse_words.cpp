@@ -1,0 +1,115 @@
+#include "cli/parse_words.h"
+
+#include <string_view>
+
+namespace bitloom {
+namespace {
+
+const OptionSpec* by_letter(const OptionTable& table, char letter) {
+  for (const OptionSpec& o : table.options) {
+    if (o.letter == letter) return &o;
+  }
+  return nullptr;
+}
+
+// An exact name wins; otherwise a prefix must name one option only.
+const OptionSpec* by_long_name(const OptionTable& table, std::string_view name, bool* ambiguous) {
+  const OptionSpec* found = nullptr;
+  *ambiguous = false;
+  for (const OptionSpec& o : table.options) {
+    if (o.name == name) return &o;
+    if (!name.empty() && o.name.substr(0, name.size()) == name) {
+      *ambiguous = *ambiguous || found != nullptr;
+      found = &o;
+    }
+  }
+  return *ambiguous ? nullptr : found;
+}
+
+bool is_negative_number(std::string_view arg) {
+  // "-5" and "-.5" and "-1.5" are values, not options.
+  if (arg.size() < 2 || arg[0] != '-') return false;
+  const std::string_view rest = arg.substr(1);
+  const std::size_t dot = rest.find('.');
+  const auto all_digits = [](std::string_view s) {
+    return s.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  if (dot == std::string_view::npos) return all_digits(rest);
+  return all_digits(rest.substr(0, dot)) && dot + 1 < rest.size() && all_digits(rest.substr(dot + 1));
+}
+
+// A lone "-", a negative number and a text with a blank are values.
+bool looks_like_option(std::string_view arg) {
+  return arg.size() >= 2 && arg[0] == '-' && !is_negative_number(arg) &&
+         arg.find_first_of(" \t") == std::string_view::npos;
+}
+
+ParsedWords& stop(ParsedWords& words, WordsEnd end, std::string error = "") {
+  words.end = end;
+  words.error = std::move(error);
+  return words;
+}
+
+ParsedWords& help_value_error(ParsedWords& words, const OptionSpec& help, const std::string& value) {
+  return stop(words, WordsEnd::error,
+              "argument " + option_label(help) + ": ignored explicit argument '" + value + "'");
+}
+
+}  // namespace
+
+ParsedWords parse_words(const std::vector<std::string>& args, const OptionTable& table) {
+  ParsedWords words;
+  const auto next_value = [&](std::size_t* i) -> std::optional<std::string> {
+    if (*i + 1 < args.size() && !looks_like_option(args[*i + 1])) return args[++*i];
+    return std::nullopt;
+  };
+
+  bool options_ended = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (options_ended || !looks_like_option(arg)) {
+      words.stray.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_ended = true;
+      continue;
+    }
+
+    const OptionSpec* option = nullptr;
+    std::optional<std::string> value;
+    if (arg.compare(0, 2, "--") == 0) {
+      const std::size_t equals = arg.find('=');
+      const std::string_view name =
+          std::string_view(arg).substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+      bool ambiguous = false;
+      option = by_long_name(table, name, &ambiguous);
+      if (ambiguous) return stop(words, WordsEnd::error, "ambiguous option: " + arg);
+      if (option == nullptr) {
+        words.stray.push_back(arg);
+        continue;
+      }
+      if (equals != std::string::npos) value = arg.substr(equals + 1);
+      if (is_help(*option)) return value ? help_value_error(words, *option, *value) : stop(words, WordsEnd::help);
+    } else {
+      option = by_letter(table, arg[1]);
+      if (option == nullptr) {
+        words.stray.push_back(arg);
+        continue;
+      }
+      std::string rest = arg.substr(2);
+      if (!rest.empty() && rest[0] == '=') rest.erase(0, 1);
+      if (is_help(*option)) {
+        // "-hc" is -h then -c, and -h ends the reading before -c is looked at.
+        if (rest.empty() || by_letter(table, rest[0]) != nullptr) return stop(words, WordsEnd::help);
+        return help_value_error(words, *option, rest);
+      }
+      if (arg.size() > 2) value = rest;
+    }
+    if (!value) value = next_value(&i);
+    words.options.push_back({option, std::move(value)});
+  }
+  return words;
+}
+
+}  // namespace bitloom

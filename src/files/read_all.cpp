@@ -1,0 +1,80 @@
+#include "files/read_all.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace bitloom {
+namespace {
+
+// Memory for a file's text, or null when there is none to be had.
+std::unique_ptr<char[]> allocate_text(std::size_t size) {
+  std::unique_ptr<char[]> text(new (std::nothrow) char[std::max<std::size_t>(size, 1)]);
+  if (!text) return text;
+  // Filling fresh memory one small page at a time costs more than reading
+  // the file, so a large text asks for huge pages.
+  constexpr std::uintptr_t huge_page = std::uintptr_t{2} << 20;
+  const auto start = reinterpret_cast<std::uintptr_t>(text.get());
+  const std::uintptr_t begin = (start + huge_page - 1) & ~(huge_page - 1);
+  const std::uintptr_t end = (start + size) & ~(huge_page - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  return text;
+}
+
+}  // namespace
+
+bool copy_text(std::string_view text, FileText* out) {
+  out->data = allocate_text(text.size());
+  if (!out->data) return false;
+  std::copy(text.begin(), text.end(), out->data.get());
+  out->size = text.size();
+  return true;
+}
+
+bool read_all(int fd, std::size_t limit, FileText* out, bool* too_large, std::string* reason) {
+  *too_large = false;
+  // A regular file says how big it is; a pipe is read in growing steps.
+  struct stat st {};
+  std::size_t capacity = std::min<std::size_t>(std::size_t{1} << 16, limit + 1);
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    // + 1 to see the end in one read, and to see a file that is too large.
+    capacity = static_cast<std::size_t>(std::min<std::uintmax_t>(static_cast<std::uintmax_t>(st.st_size), limit)) + 1;
+  }
+  std::unique_ptr<char[]> text = allocate_text(capacity);
+  std::size_t size = 0;
+  for (;;) {
+    if (size == capacity) {
+      // One byte over the limit is enough to know the file is too large.
+      if (capacity > limit) {
+        *too_large = true;
+        return false;
+      }
+      capacity = std::min(capacity * 2, limit + 1);
+      std::unique_ptr<char[]> bigger = text ? allocate_text(capacity) : nullptr;
+      if (bigger) std::copy_n(text.get(), size, bigger.get());
+      text = std::move(bigger);
+    }
+    if (!text) {
+      *reason = std::strerror(ENOMEM);
+      return false;
+    }
+    const ssize_t got = ::read(fd, text.get() + size, capacity - size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      *reason = std::strerror(errno);
+      return false;
+    }
+    if (got == 0) break;
+    size += static_cast<std::size_t>(got);
+  }
+  out->data = std::move(text);
+  out->size = size;
+  return true;
+}
+
+}  // namespace bitloom

@@ -1,0 +1,34 @@
+// The files one run of each program works on: the paths as the user wrote
+// them, and the handles that the start-up checks opened on them. The command
+// line fills these records and the runs take them.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "files/unique_fd.h"
+#include "rom_layout.h"
+
+namespace bitloom {
+
+inline constexpr const char* default_config_path = "bitloom.ini";
+inline constexpr const char* default_image_path = "quorvel.bin";
+
+/// The two files of a bitloom run. Both handles are open: a pipe can be
+/// read only once, so the run reads the LPC data file from `config`.
+struct RunPaths {
+  std::string config_path = default_config_path;
+  std::string output_path = default_image_path;
+  UniqueFd config;
+  UniqueFd output;
+};
+
+/// What bitloom-unpack works on.
+struct UnpackPaths {
+  std::string input_path = default_image_path;
+  std::string output_path;       ///< empty for standard output
+  std::optional<PackMode> mode;  ///< from -p; else guessed from the image
+  UniqueFd input;                ///< opened by the start-up check
+};
+
+}  // namespace bitloom

@@ -1,0 +1,56 @@
+// The shape of a Quorvel ROM image, in one place: its size, the banks it
+// holds, where each bit of each digit lands. Packing, unpacking, writing and
+// the report all take their numbers from here.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bitloom {
+
+/// The ROM holds exactly this many bytes: no header, no trailer.
+inline constexpr std::size_t image_size = 2048;
+
+/// A bank holds one digit per data bit.
+inline constexpr std::size_t digits_per_bank = 8;
+
+/// Every bank image begins with this byte, before its first slice.
+inline constexpr std::uint8_t bank_lead = 0xFF;
+
+/// The banks to build, in order, and how many bytes each digit may hold.
+struct PackMode {
+  std::vector<std::string> banks;  ///< "Bank0", "Bank1" or both, Bank0 first
+  std::size_t bank_len = 0;        ///< 256 for one bank, 128 for two
+};
+
+/// The pack mode that a `pack` value names: both banks when it holds
+/// "bank0" and "bank1", else the one it holds, else none. Case matters.
+std::optional<PackMode> pack_mode_for(std::string_view value);
+
+/// The bytes a bank image takes: one slice per bit of each of bank_len items.
+constexpr std::size_t bank_image_size(std::size_t bank_len) { return 8 * bank_len; }
+
+/// Where bank number `b` (0 for the first selected) starts in the ROM.
+constexpr std::size_t bank_offset(std::size_t b, std::size_t bank_len) {
+  return b * bank_image_size(bank_len);
+}
+
+/// Where bit `bit` of item `item` of every digit lies in a bank image: after
+/// the lead byte, eight slices per item, least significant bit first; bit d
+/// of a slice belongs to digit d. A bank image has no room for the last
+/// slice (bit 7 of item bank_len - 1), so that one is never stored.
+constexpr std::size_t slice_offset(std::size_t item, unsigned bit) { return 1 + 8 * item + bit; }
+
+/// The bit of item bank_len - 1 that has no slice in the bank image.
+inline constexpr unsigned unstored_bit = 7;
+
+/// The items of a bank's eight digits, low eight bits each; index d is
+/// Digit(d+1) and data bit d. An empty list is an empty digit.
+using BankBytes = std::array<std::vector<std::uint8_t>, digits_per_bank>;
+
+}  // namespace bitloom

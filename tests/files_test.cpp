@@ -1,0 +1,128 @@
+// The file layer: reading whole files, opening, identity, safe replacement.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "files/open.h"
+#include "files/read_all.h"
+#include "files/replace_file.h"
+#include "run_binary.h"
+
+namespace bitloom {
+namespace {
+
+using namespace bitloom::testing;
+
+TEST(ReadAll, ReadsUpToTheLimitAndNoFurther) {
+  struct Case {
+    std::size_t size;
+    bool ok;
+    bool too_large;
+  };
+  const Case cases[] = {{0, true, false}, {1, true, false}, {2048, true, false}, {2049, false, true},
+                        {100000, false, true}};
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.size);
+    TempDir dir;
+    std::string content(row.size, 'x');
+    for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>('a' + i % 26);
+    write_file(dir.path / "f", content);
+    const UniqueFd fd(::open((dir.path / "f").c_str(), O_RDONLY));
+    FileText text;
+    bool too_large = false;
+    std::string reason;
+    EXPECT_EQ(read_all(fd.fd, 2048, &text, &too_large, &reason), row.ok);
+    EXPECT_EQ(too_large, row.too_large);
+    if (row.ok) {
+      EXPECT_EQ(text.view(), content);
+    }
+  }
+}
+
+TEST(ReadAll, ReportsAReadFailure) {
+  FileText text;
+  bool too_large = false;
+  std::string reason;
+  EXPECT_FALSE(read_all(-1, 100, &text, &too_large, &reason));
+  EXPECT_FALSE(too_large);
+  EXPECT_EQ(reason, "Bad file descriptor");
+}
+
+TEST(OpenForWriting, CreatesAMissingFileEmptyAndLeavesAnOldOneAlone) {
+  TempDir dir;
+  write_file(dir.path / "old.bin", "old image");
+  for (const char* name : {"old.bin", "new.bin"}) {
+    UniqueFd fd;
+    std::string reason;
+    ASSERT_TRUE(open_for_writing((dir.path / name).string(), &fd, &reason)) << reason;
+  }
+  EXPECT_EQ(read_file(dir.path / "old.bin"), "old image");
+  EXPECT_EQ(read_file(dir.path / "new.bin"), "");
+  UniqueFd fd;
+  std::string reason;
+  EXPECT_FALSE(open_for_writing(dir.path.string(), &fd, &reason));
+  EXPECT_EQ(reason, "Is a directory");
+}
+
+TEST(SameFile, SeesThroughLinksAndSpellings) {
+  TempDir dir;
+  write_file(dir.path / "a", "a");
+  write_file(dir.path / "b", "b");
+  fs::create_symlink("a", dir.path / "link");
+  const UniqueFd a(::open((dir.path / "a").c_str(), O_RDONLY));
+  const UniqueFd b(::open((dir.path / "b").c_str(), O_RDONLY));
+  const UniqueFd link(::open((dir.path / "link").c_str(), O_RDONLY));
+  EXPECT_TRUE(same_file(a.fd, link.fd));
+  EXPECT_FALSE(same_file(a.fd, b.fd));
+  EXPECT_TRUE(names_file((dir.path / "." / "a").string(), a.fd));
+  EXPECT_FALSE(names_file((dir.path / "missing").string(), a.fd));
+}
+
+TEST(ReplaceFile, ReplacesALongerFileWithExactlyTheNewContent) {
+  TempDir dir;
+  const fs::path out = dir.path / "rom.bin";
+  write_file(out, std::string(5000, 'x'));
+  std::string err;
+  ASSERT_TRUE(replace_file(out.string(), std::string(2048, '\xAB'), &err)) << err;
+  EXPECT_EQ(read_file(out), std::string(2048, '\xAB'));
+}
+
+// The image keeps the permissions the user gave it, odd ones included, and
+// a new file gets what the umask allows.
+TEST(ReplaceFile, KeepsTheOldFilesPermissions) {
+  struct Case {
+    bool exists;
+    mode_t before;
+    mode_t after;
+  };
+  const mode_t old_mask = ::umask(022);
+  const Case cases[] = {{true, 0604, 0604}, {true, 0640, 0640}, {true, 0666, 0666}, {false, 0, 0644}};
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.before);
+    TempDir dir;
+    const fs::path out = dir.path / "rom.bin";
+    if (row.exists) {
+      write_file(out, "old");
+      ASSERT_EQ(::chmod(out.c_str(), row.before), 0);
+    }
+    std::string err;
+    ASSERT_TRUE(replace_file(out.string(), "new", &err)) << err;
+    struct stat st {};
+    ASSERT_EQ(::stat(out.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, row.after);
+    EXPECT_EQ(read_file(out), "new");
+  }
+  ::umask(old_mask);
+}
+
+TEST(ReplaceFile, ReportsWhyItCannotWrite) {
+  TempDir dir;
+  std::string err;
+  EXPECT_FALSE(replace_file((dir.path / "no" / "rom.bin").string(), "x", &err));
+  EXPECT_EQ(err, "No such file or directory");
+}
+
+}  // namespace
+}  // namespace bitloom

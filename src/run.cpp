@@ -31,19 +31,17 @@ void warn_about_lost_data(const std::string& bank, std::size_t d, const DigitLis
                           std::size_t bank_len) {
   const std::string name = bank + " Digit" + std::to_string(d + 1);
   if (digit.count > bank_len) {
-    warn(name + " has " + std::to_string(digit.count) + " bytes; only the first " +
-         std::to_string(bank_len) + " fit");
+    warn(name + " has " + std::to_string(digit.count) + " bytes; only the first " + std::to_string(bank_len) +
+         " fit");
   }
   if (digit.wide_items > 0) {
-    warn(name + " byte " + std::to_string(digit.first_wide + 1) + " (" +
-         quote(digit.first_wide_text) +
+    warn(name + " byte " + std::to_string(digit.first_wide + 1) + " (" + quote(digit.first_wide_text) +
          ") is outside -128..255; only its low eight bits are packed" +
-         (digit.wide_items > 1 ? " (" + std::to_string(digit.wide_items - 1) + " more like it)"
-                               : ""));
+         (digit.wide_items > 1 ? " (" + std::to_string(digit.wide_items - 1) + " more like it)" : ""));
   }
   if (digit.bytes.size() == bank_len && ((digit.bytes.back() >> unstored_bit) & 1u) != 0) {
-    warn(name + " byte " + std::to_string(bank_len) +
-         " has bit " + std::to_string(unstored_bit) + " set, but the image has no room for that last bit");
+    warn(name + " byte " + std::to_string(bank_len) + " has bit " + std::to_string(unstored_bit) +
+         " set, but the image has no room for that last bit");
   }
 }
 
@@ -51,8 +49,9 @@ void warn_about_lost_data(const std::string& bank, std::size_t d, const DigitLis
 bool write_image(const RunPaths& paths, const std::vector<std::vector<std::uint8_t>>& bank_images,
                  std::size_t bank_len, std::string* err) {
   const std::vector<std::uint8_t> rom = rom_image(bank_images, bank_len);
-  return replace_file(paths.output_path, std::string_view(reinterpret_cast<const char*>(rom.data()), rom.size()),
-                      err, paths.output.fd);
+  return replace_file(paths.output_path,
+                      std::string_view(reinterpret_cast<const char*>(rom.data()), rom.size()), err,
+                      paths.output.fd);
 }
 
 }  // namespace
@@ -76,8 +75,8 @@ int run(const RunPaths& paths) {
   std::vector<std::vector<std::uint8_t>> bank_images;
   for (const auto& [bank, digits] : bank_data) {
     for (std::size_t d = 0; d < digits.size(); ++d) {
-      report("   " + bank + ", Digit" + std::to_string(d) + " - " +
-             std::to_string(digits[d].count) + " bytes");
+      report("   " + bank + ", Digit" + std::to_string(d) + " - " + std::to_string(digits[d].count) +
+             " bytes");
       warn_about_lost_data(bank, d, digits[d], mode.bank_len);
     }
     bank_images.push_back(pack_bank(bank_bytes(digits), mode.bank_len));

@@ -53,7 +53,8 @@ int run_unpack(const UnpackPaths& paths) {
                 (too_large ? "more than " + std::to_string(image_size) : std::to_string(image.size)) +
                 " bytes; a ROM image holds exactly " + std::to_string(image_size));
   }
-  const std::span<const std::uint8_t> rom(reinterpret_cast<const std::uint8_t*>(image.data.get()), image.size);
+  const std::span<const std::uint8_t> rom(reinterpret_cast<const std::uint8_t*>(image.data.get()),
+                                          image.size);
 
   PackMode mode;
   if (paths.mode) {
@@ -69,15 +70,18 @@ int run_unpack(const UnpackPaths& paths) {
     const std::size_t offset = bank_offset(b, mode.bank_len);
     const std::span<const std::uint8_t> bank = rom.subspan(offset, bank_image_size(mode.bank_len));
     if (bank[0] != bank_lead) {
-      return fail(mode.banks[b] + " at offset " + std::to_string(offset) + " begins with " + hex_byte(bank[0]) +
-                  ", not " + hex_byte(bank_lead) + ": no bitloom image has it in this mode");
+      return fail(mode.banks[b] + " at offset " + std::to_string(offset) + " begins with " +
+                  hex_byte(bank[0]) + ", not " + hex_byte(bank_lead) +
+                  ": no bitloom image has it in this mode");
     }
     bank_data[mode.banks[b]] = unpack_bank(bank, mode.bank_len);
   }
 
   const std::string text = lpc_data_text(bank_data, mode, paths.input_path);
   if (paths.output_path.empty()) {
-    return write_standard_output(text) ? 0 : fail(std::string("cannot write to standard output: ") + std::strerror(errno));
+    return write_standard_output(text)
+               ? 0
+               : fail(std::string("cannot write to standard output: ") + std::strerror(errno));
   }
   if (!replace_file(paths.output_path, text, &reason)) {
     return fail("cannot write '" + paths.output_path + "': " + reason);

@@ -37,9 +37,8 @@ struct Row {
   std::string stdin_text{};
 };
 
-constexpr fs::perms read_only_folder = fs::perms::owner_all | fs::perms::group_read |
-                                       fs::perms::group_exec | fs::perms::others_read |
-                                       fs::perms::others_exec;
+constexpr fs::perms read_only_folder = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                       fs::perms::others_read | fs::perms::others_exec;
 
 void with_data(const fs::path& dir, const std::string& data) { write_file(dir / "bitloom.ini", data); }
 
@@ -72,9 +71,7 @@ std::string bomb() {
 }
 
 std::vector<Row> catalogue() {
-  const auto data = [](std::string text) {
-    return [text](const fs::path& dir) { with_data(dir, text); };
-  };
+  const auto data = [](std::string text) { return [text](const fs::path& dir) { with_data(dir, text); }; };
   const auto data_and_old = [](std::string text) {
     return [text](const fs::path& dir) {
       with_data(dir, text);
@@ -83,7 +80,9 @@ std::vector<Row> catalogue() {
   };
   return {
       // --- where the image goes ---
-      {.what = "output on /dev/full", .setup = data(good_data), .args = {"-o", "/dev/full"},
+      {.what = "output on /dev/full",
+       .setup = data(good_data),
+       .args = {"-o", "/dev/full"},
        .status = 1,
        .out = "Saving to /dev/full\nError: cannot write '/dev/full': No space left on device\n",
        .after = After::untouched},
@@ -93,8 +92,10 @@ std::vector<Row> catalogue() {
              with_data(dir, good_data);
              fs::create_directory(dir / "out");
            },
-       .args = {"-o", "out"}, .status = 2,
-       .err = "argument -o/--output: can't open 'out': Is a directory", .after = After::untouched,
+       .args = {"-o", "out"},
+       .status = 2,
+       .err = "argument -o/--output: can't open 'out': Is a directory",
+       .after = After::untouched,
        .image = "out"},
       {.what = "dangling symlink",
        .setup =
@@ -102,8 +103,11 @@ std::vector<Row> catalogue() {
              with_data(dir, good_data);
              fs::create_symlink("target.bin", dir / "quorvel.bin");
            },
-       .status = 0, .out = "Saving to quorvel.bin\n", .after = After::new_image,
-       .image = "target.bin", .link_stays = true},
+       .status = 0,
+       .out = "Saving to quorvel.bin\n",
+       .after = After::new_image,
+       .image = "target.bin",
+       .link_stays = true},
       {.what = "symlink to a file",
        .setup =
            [](const fs::path& dir) {
@@ -111,7 +115,10 @@ std::vector<Row> catalogue() {
              write_file(dir / "target.bin", old_image);
              fs::create_symlink("target.bin", dir / "quorvel.bin");
            },
-       .status = 0, .after = After::new_image, .image = "target.bin", .link_stays = true},
+       .status = 0,
+       .after = After::new_image,
+       .image = "target.bin",
+       .link_stays = true},
       {.what = "symlink loop",
        .setup =
            [](const fs::path& dir) {
@@ -119,10 +126,15 @@ std::vector<Row> catalogue() {
              fs::create_symlink("b.bin", dir / "quorvel.bin");
              fs::create_symlink("quorvel.bin", dir / "b.bin");
            },
-       .status = 2, .err = "can't open 'quorvel.bin': Too many levels of symbolic links",
-       .after = After::untouched, .link_stays = true},
-      {.what = "file-size limit hit mid-write", .setup = data_and_old(good_data), .status = 1,
-       .out = "Error: cannot write 'quorvel.bin': File too large\n", .after = After::old_kept,
+       .status = 2,
+       .err = "can't open 'quorvel.bin': Too many levels of symbolic links",
+       .after = After::untouched,
+       .link_stays = true},
+      {.what = "file-size limit hit mid-write",
+       .setup = data_and_old(good_data),
+       .status = 1,
+       .out = "Error: cannot write 'quorvel.bin': File too large\n",
+       .after = After::old_kept,
        .file_size_limit = 1024},
       {.what = "read-only image file",
        .setup =
@@ -133,7 +145,9 @@ std::vector<Row> catalogue() {
              fs::permissions(dir / "quorvel.bin",
                              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
            },
-       .status = 2, .err = "can't open 'quorvel.bin': Permission denied", .after = After::old_kept,
+       .status = 2,
+       .err = "can't open 'quorvel.bin': Permission denied",
+       .after = After::old_kept,
        .unprivileged = true},
       {.what = "read-only folder, writable image file",
        .setup =
@@ -143,7 +157,9 @@ std::vector<Row> catalogue() {
              open_to_all(dir);
              fs::permissions(dir, read_only_folder);
            },
-       .status = 0, .after = After::new_image, .unprivileged = true},
+       .status = 0,
+       .after = After::new_image,
+       .unprivileged = true},
       {.what = "read-only folder, a longer image file written in place",
        .setup =
            [](const fs::path& dir) {
@@ -152,7 +168,9 @@ std::vector<Row> catalogue() {
              open_to_all(dir);
              fs::permissions(dir, read_only_folder);
            },
-       .status = 0, .after = After::new_image, .unprivileged = true},
+       .status = 0,
+       .after = After::new_image,
+       .unprivileged = true},
       {.what = "read-only folder, no image file",
        .setup =
            [](const fs::path& dir) {
@@ -160,7 +178,9 @@ std::vector<Row> catalogue() {
              open_to_all(dir);
              fs::permissions(dir, read_only_folder);
            },
-       .status = 2, .err = "can't open 'quorvel.bin': Permission denied", .after = After::absent,
+       .status = 2,
+       .err = "can't open 'quorvel.bin': Permission denied",
+       .after = After::absent,
        .unprivileged = true},
 
       // --- what is read ---
@@ -170,8 +190,10 @@ std::vector<Row> catalogue() {
              fs::create_directory(dir / "data");
              with_old_image(dir);
            },
-       .args = {"-c", "data"}, .status = 2,
-       .err = "argument -c/--config: can't open 'data': Is a directory", .after = After::old_kept},
+       .args = {"-c", "data"},
+       .status = 2,
+       .err = "argument -c/--config: can't open 'data': Is a directory",
+       .after = After::old_kept},
       {.what = "LPC data file unreadable",
        .setup =
            [](const fs::path& dir) {
@@ -180,14 +202,23 @@ std::vector<Row> catalogue() {
              open_to_all(dir);
              fs::permissions(dir / "bitloom.ini", fs::perms::none);
            },
-       .status = 2, .err = "can't open 'bitloom.ini': Permission denied", .after = After::old_kept,
+       .status = 2,
+       .err = "can't open 'bitloom.ini': Permission denied",
+       .after = After::old_kept,
        .unprivileged = true},
-      {.what = "LPC data file empty", .setup = data_and_old(""), .status = 1,
-       .out = "Reading: bitloom.ini\nError: pack option is not defined\n", .after = After::old_kept},
+      {.what = "LPC data file empty",
+       .setup = data_and_old(""),
+       .status = 1,
+       .out = "Reading: bitloom.ini\nError: pack option is not defined\n",
+       .after = After::old_kept},
       {.what = "binary garbage with NUL bytes",
-       .setup = data_and_old(std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0\n\0\xff[Main]\n", 19)),
-       .status = 1, .out = "Error: wrong config format\n",
-       .err = "bitloom.ini:1: expected a [section] header before any key", .after = After::old_kept},
+       .setup = data_and_old(std::string("\x7f"
+                                         "ELF\x02\x01\x01\0\0\0\0\n\0\xff[Main]\n",
+                                         19)),
+       .status = 1,
+       .out = "Error: wrong config format\n",
+       .err = "bitloom.ini:1: expected a [section] header before any key",
+       .after = After::old_kept},
       {.what = "a 10 MB line with a fault at its end",
        .setup =
            [](const fs::path& dir) {
@@ -196,7 +227,8 @@ std::vector<Row> catalogue() {
              with_data(dir, "[Main]\npack = bank1\n[Bank1]\nDigit1 = " + items + "0x\n");
              with_old_image(dir);
            },
-       .status = 1, .out = "Error: Bank1 Digit1 (line 4): '0x' is not a number\n",
+       .status = 1,
+       .out = "Error: Bank1 Digit1 (line 4): '0x' is not a number\n",
        .after = After::old_kept},
       {.what = "a 10 MB line of items",
        .setup =
@@ -205,31 +237,41 @@ std::vector<Row> catalogue() {
              for (int i = 0; i < 2'500'000; ++i) items += "0x0,";
              with_data(dir, "[Main]\npack = bank1\n[Bank1]\nDigit1 = 0x01," + items + "\n");
            },
-       .status = 0, .out = "   Bank1, Digit0 - 2500001 bytes\n",
+       .status = 0,
+       .out = "   Bank1, Digit0 - 2500001 bytes\n",
        .err = "bitloom: warning: Bank1 Digit1 has 2500001 bytes; only the first 256 fit",
        .after = After::new_image},
       {.what = "invalid UTF-8",
        .setup = data_and_old("[Main]\npack = bank1 \xff\xfe\n[Bank1]\nDigit1 = (1, \xc3\xa9)\n"),
-       .status = 1, .out = "Error: Bank1 Digit1 (line 4): '\\xC3\\xA9' is not a number\n",
+       .status = 1,
+       .out = "Error: Bank1 Digit1 (line 4): '\\xC3\\xA9' is not a number\n",
        .after = After::old_kept},
-      {.what = "an endless LPC data file", .setup = [](const fs::path& dir) { with_old_image(dir); },
-       .args = {"-c", "/dev/full"}, .status = 1,
+      {.what = "an endless LPC data file",
+       .setup = [](const fs::path& dir) { with_old_image(dir); },
+       .args = {"-c", "/dev/full"},
+       .status = 1,
        .out = "Error: cannot read '/dev/full': larger than 256 MiB; no LPC data file is that large\n",
        .after = After::old_kept},
 
       // --- substitution ---
-      {.what = "substitution bomb", .setup = data_and_old(bomb()), .status = 1,
+      {.what = "substitution bomb",
+       .setup = data_and_old(bomb()),
+       .status = 1,
        .out = "Error: Bank1 Digit1 (line 35): substitution makes the value longer than 64 MiB\n",
        .after = After::old_kept},
-      {.what = "10,000-deep reference chain", .setup = data(chain(10000)), .status = 0,
+      {.what = "10,000-deep reference chain",
+       .setup = data(chain(10000)),
+       .status = 0,
        .after = After::new_image},
       {.what = "self-reference loop",
-       .setup = data_and_old("[Main]\npack = bank1\n[Bank1]\nDigit1 = (%(digit1)s)\n"), .status = 1,
+       .setup = data_and_old("[Main]\npack = bank1\n[Bank1]\nDigit1 = (%(digit1)s)\n"),
+       .status = 1,
        .out = "Error: Bank1 Digit1 (line 4): %(digit1)s in 'Digit1' (line 4) leads back to itself\n",
        .after = After::old_kept},
       {.what = "CRLF line ends",
        .setup = data("[Main]\r\npack = bank1\r\n[Bank1]\r\nDigit1 = (\r\n  0x01,)\r\n"),
-       .status = 0, .after = After::new_image},
+       .status = 0,
+       .after = After::new_image},
   };
 }
 
@@ -272,9 +314,15 @@ TEST(BadInput, Catalogue) {
     EXPECT_NE(result.out.find(row.out), std::string::npos) << result.out;
     EXPECT_NE(result.err.find(row.err), std::string::npos) << result.err;
     switch (row.after) {
-      case After::old_kept: EXPECT_EQ(read_file(image), before); break;
-      case After::new_image: EXPECT_EQ(read_file(image), good_image); break;
-      case After::absent: EXPECT_FALSE(fs::exists(image)); break;
+      case After::old_kept:
+        EXPECT_EQ(read_file(image), before);
+        break;
+      case After::new_image:
+        EXPECT_EQ(read_file(image), good_image);
+        break;
+      case After::absent:
+        EXPECT_FALSE(fs::exists(image));
+        break;
       case After::untouched:
         EXPECT_EQ(fs::exists(fs::symlink_status(image)), existed);
         if (is_file(image)) {

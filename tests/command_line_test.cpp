@@ -30,9 +30,12 @@ struct Fixture {
 
 std::string describe(const CommandLine& result) {
   switch (result.outcome) {
-    case CommandLineOutcome::help: return "help";
-    case CommandLineOutcome::error: return "error: " + result.message;
-    case CommandLineOutcome::run: break;
+    case CommandLineOutcome::help:
+      return "help";
+    case CommandLineOutcome::error:
+      return "error: " + result.message;
+    case CommandLineOutcome::run:
+      break;
   }
   const bool handles = result.paths.config.fd >= 0 && result.paths.output.fd >= 0;
   return "run " + result.paths.config_path + " -> " + result.paths.output_path +
@@ -56,9 +59,15 @@ std::string describe(const ParsedWords& words) {
     out += std::string(1, word.option->letter) + (word.value ? "=" + *word.value : "") + " ";
   }
   switch (words.end) {
-    case WordsEnd::all_read: out += "| end"; break;
-    case WordsEnd::help: out += "| help"; break;
-    case WordsEnd::error: out += "| error: " + words.error; break;
+    case WordsEnd::all_read:
+      out += "| end";
+      break;
+    case WordsEnd::help:
+      out += "| help";
+      break;
+    case WordsEnd::error:
+      out += "| error: " + words.error;
+      break;
   }
   for (const std::string& word : words.stray) out += " | " + word;
   return out;
@@ -74,7 +83,8 @@ TEST(ParseCommandLine, SaysWhatTheWordsSayWithoutTouchingFiles) {
       {{"-c", "-5", "-o", "-my out.bin"}, "c=-5 o=-my out.bin | end"},
       // the options before -h are kept for their checks; nothing after it is read
       {{"-c", "missing.ini", "-h", "-o", "x"}, "c=missing.ini | help"},
-      {{"-c", "missing.ini", "-hx"}, "c=missing.ini | error: argument -h/--help: ignored explicit argument 'x'"},
+      {{"-c", "missing.ini", "-hx"},
+       "c=missing.ini | error: argument -h/--help: ignored explicit argument 'x'"},
       {{"-hc"}, "| help"},
       {{"stray", "-h"}, "| help | stray"},
       {{"data.ini", "--verbose", "--", "-c"}, "| end | data.ini | --verbose | -c"},
@@ -182,8 +192,7 @@ TEST(ParseCommandLine, ChecksDefaultsLast) {
 
 TEST(ParseCommandLine, CreatesAMissingOutputEmptyAndLeavesAnOldOneAlone) {
   Fixture fixture;
-  EXPECT_EQ(describe(parse_and_check({"-o", "new.bin", "stray"})),
-            "error: unrecognized arguments: stray");
+  EXPECT_EQ(describe(parse_and_check({"-o", "new.bin", "stray"})), "error: unrecognized arguments: stray");
   EXPECT_TRUE(fs::exists("new.bin"));
   EXPECT_EQ(fs::file_size("new.bin"), 0u);
   EXPECT_EQ(describe(parse_and_check({"-c", "missing.ini", "-o", "later.bin"})),
@@ -241,8 +250,8 @@ TEST(CommandLineBinary, ReportsArgumentErrorsOnStderrWithStatus2) {
     const Outcome result = run_in(dir.path, row.args);
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "usage: bitloom [-h] [-c [CONFIG]] [-o [OUTPUT]]\nbitloom: error: " +
-                              row.message + "\n");
+    EXPECT_EQ(result.err,
+              "usage: bitloom [-h] [-c [CONFIG]] [-o [OUTPUT]]\nbitloom: error: " + row.message + "\n");
     EXPECT_EQ(read_file(dir.path / "quorvel.bin"), "old image");
     EXPECT_EQ(read_file(dir.path / "bitloom.ini"), "[Main]\npack = bank0\n");
   }

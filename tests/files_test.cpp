@@ -21,8 +21,8 @@ TEST(ReadAll, ReadsUpToTheLimitAndNoFurther) {
     bool ok;
     bool too_large;
   };
-  const Case cases[] = {{0, true, false}, {1, true, false}, {2048, true, false}, {2049, false, true},
-                        {100000, false, true}};
+  const Case cases[] = {
+      {0, true, false}, {1, true, false}, {2048, true, false}, {2049, false, true}, {100000, false, true}};
   for (const Case& row : cases) {
     SCOPED_TRACE(row.size);
     TempDir dir;

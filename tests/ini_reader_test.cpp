@@ -48,8 +48,7 @@ TEST(ReadConfigText, AcceptsTheDialect) {
       {"remark sign on the key line is text", "[S]\nk = # not a remark\n  ; nor this? yes, a remark\n  x\n",
        "[S] k=# not a remark|x;"},
       {"CRLF blank line inside a value", "[S]\r\nk = a\r\n\r\n  b\r\n", "[S] k=a||b;"},
-      {"remark sign inside a value is text", "[Main]\npack = bank0 ; bank1\n",
-       "[Main] pack=bank0 ; bank1;"},
+      {"remark sign inside a value is text", "[Main]\npack = bank0 ; bank1\n", "[Main] pack=bank0 ; bank1;"},
       {"header keeps blanks and case", "[ Main ]\na=1\n[main]\nb=2\n", "[ Main ] a=1;[main] b=2;"},
       {"text after header ignored", "[Main] trailing\n[S]]x\n", "[Main];[S];"},
       {"indented header and key", "  [S]\n    k = v\n", "[S] k=v;"},
@@ -63,8 +62,7 @@ TEST(ReadConfigText, AcceptsTheDialect) {
       {"DEFAULT merges", "[DEFAULT]\na=1\n[S]\n[DEFAULT]\nb=2\n", "[DEFAULT] a=1 b=2;[S];"},
       {"CRLF line ends", "[S]\r\nk = a\r\n  b\r\n", "[S] k=a|b;"},
       {"no final line break", "[S]\nk = v", "[S] k=v;"},
-      {"non-ASCII and NUL bytes in a value",
-       "[S]\nk = \xC3\xA9\0x\n"s, "[S] k=\xC3\xA9\0x;"s},
+      {"non-ASCII and NUL bytes in a value", "[S]\nk = \xC3\xA9\0x\n"s, "[S] k=\xC3\xA9\0x;"s},
   };
   for (const ReadCase& row : cases) {
     SCOPED_TRACE(row.what);
@@ -78,23 +76,26 @@ TEST(ReadConfigText, AcceptsTheDialect) {
 TEST(ReadConfigText, RefusesMalformedFiles) {
   const ReadCase cases[] = {
       {"key before any header", "pack = bank0\n[Main]\n",
-       "wrong config format / bitloom: t.ini:1: expected a [section] header before any key, got 'pack = bank0'"},
+       "wrong config format / bitloom: t.ini:1: expected a [section] header before any key, got 'pack = "
+       "bank0'"},
       {"line without a sign", "[Main]\npack = bank0\n\ngarbage\n",
-       "wrong config format / bitloom: t.ini:4: expected a [section] header or a key = value line, got 'garbage'"},
+       "wrong config format / bitloom: t.ini:4: expected a [section] header or a key = value line, got "
+       "'garbage'"},
       {"empty brackets", "[S]\n[]\n",
        "wrong config format / bitloom: t.ini:2: expected a [section] header or a key = value line, got '[]'"},
       {"empty key", "[S]\n = v\n",
        "wrong config format / bitloom: t.ini:2: a key line needs a name before its '=' or ':', got '= v'"},
       {"control bytes are escaped", "[S]\nab\0\x1b\n"s,
-       "wrong config format / bitloom: t.ini:2: expected a [section] header or a key = value line, got 'ab\\x00\\x1B'"},
-      {"section twice", "[Bank0]\n[Main]\n[Bank0]\n",
-       "section [Bank0] given twice (lines 1 and 3) / "},
+       "wrong config format / bitloom: t.ini:2: expected a [section] header or a key = value line, got "
+       "'ab\\x00\\x1B'"},
+      {"section twice", "[Bank0]\n[Main]\n[Bank0]\n", "section [Bank0] given twice (lines 1 and 3) / "},
       {"key twice, any case", "[Bank0]\nDigit1 = 1\nDIGIT1 = 2\n",
        "key 'DIGIT1' in [Bank0] given twice (lines 2 and 3) / "},
       {"key twice across DEFAULT headers", "[DEFAULT]\na=1\n[DEFAULT]\nA=2\n",
        "key 'A' in [DEFAULT] given twice (lines 2 and 4) / "},
       {"first fault wins", "[S]\nbad\n[S]\n",
-       "wrong config format / bitloom: t.ini:2: expected a [section] header or a key = value line, got 'bad'"},
+       "wrong config format / bitloom: t.ini:2: expected a [section] header or a key = value line, got "
+       "'bad'"},
   };
   for (const ReadCase& row : cases) {
     SCOPED_TRACE(row.what);
@@ -108,8 +109,8 @@ TEST(ReadConfigText, RefusesMalformedFiles) {
 TEST(ReadConfigText, LooksUpKeysWithoutCaseAndFallsBackToDefault) {
   Config config;
   ConfigError err;
-  ASSERT_TRUE(testing::parse_into("[DEFAULT]\nDigit3 = d\npack = p\n[Bank0]\nDIGIT2 = own\n", "t",
-                               &config, &err));
+  ASSERT_TRUE(
+      testing::parse_into("[DEFAULT]\nDigit3 = d\npack = p\n[Bank0]\nDIGIT2 = own\n", "t", &config, &err));
   const ConfigSection* bank = find_section(config, "Bank0");
   ASSERT_NE(bank, nullptr);
   EXPECT_EQ(find_section(config, "bank0"), nullptr);

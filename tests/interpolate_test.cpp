@@ -35,7 +35,8 @@ TEST(Substitute, ExpandsReferencesAndPercentSigns) {
       {"name without case", "[Bank0]\nHead = 7\nDigit1 = %(HEAD)s\n", "7"},
       {"from DEFAULT", "[DEFAULT]\nhead = 9\n[Bank0]\nDigit1 = %(head)s,\n", "9,"},
       {"section beats DEFAULT", "[DEFAULT]\nh = 1\n[Bank0]\nh = 2\nDigit1 = %(h)s\n", "2"},
-      {"DEFAULT value sees the taking section", "[DEFAULT]\nd = %(h)s\n[Bank0]\nh = 5\nDigit1 = %(d)s\n", "5"},
+      {"DEFAULT value sees the taking section", "[DEFAULT]\nd = %(h)s\n[Bank0]\nh = 5\nDigit1 = %(d)s\n",
+       "5"},
       {"chains", "[Bank0]\na = 1\nb = %(a)s,%(a)s\nDigit1 = %(b)s;%(b)s\n", "1,1;1,1"},
       {"percent inside a reference", "[Bank0]\na = 5%%\nDigit1 = %(a)s\n", "5%"},
       {"multi-line", "[Bank0]\na = 1,\n  2\nDigit1 = %(a)s,\n  3\n", "1,\n2,\n3"},
@@ -100,8 +101,8 @@ TEST(Substitute, StopsASubstitutionBomb) {
 TEST(Substitute, ReusesExpandedKeys) {
   std::string file = "[Bank0]\nk0 =\n";
   for (int i = 1; i <= 40; ++i) {
-    file += "k" + std::to_string(i) + " = %(k" + std::to_string(i - 1) + ")s%(k" +
-            std::to_string(i - 1) + ")s\n";
+    file +=
+        "k" + std::to_string(i) + " = %(k" + std::to_string(i - 1) + ")s%(k" + std::to_string(i - 1) + ")s\n";
   }
   file += "Digit1 = (%(k40)s)\n";
   EXPECT_EQ(expand(file), "()");

@@ -103,8 +103,17 @@ TEST(ParseDigitList, RefusesEverythingElse) {
 // the result must be the one the whole text gives.
 TEST(DigitListReader, GivesTheSameResultHoweverTheTextIsCut) {
   const std::string texts[] = {
-      "(0x12, 0x34, 0x56)", "((0x12,))", "\n1,\n2,\n\n3,", "0x1FF, -1, 255, 007", "1,,2",
-      "1,\n2\n3", "(1, 2) ", "  ()  ", "0b101, 0o17,\n  +9, 10 ,", "1, 2, x)", "(\n)",
+      "(0x12, 0x34, 0x56)",
+      "((0x12,))",
+      "\n1,\n2,\n\n3,",
+      "0x1FF, -1, 255, 007",
+      "1,,2",
+      "1,\n2\n3",
+      "(1, 2) ",
+      "  ()  ",
+      "0b101, 0o17,\n  +9, 10 ,",
+      "1, 2, x)",
+      "(\n)",
   };
   for (const std::string& text : texts) {
     DigitList whole;
@@ -153,9 +162,9 @@ TEST(ParseDigitList, MarksItemsOutsideAByteAsWide) {
     std::size_t wide_items;
   };
   const Case cases[] = {
-      {"255,", 0}, {"255", 0}, {"256,", 1}, {"256", 1}, {"0xFF,", 0}, {"0x100,", 1},
-      {"999,", 1}, {"-128", 0}, {"-129", 1}, {"-0x80", 0}, {"-0x81", 1}, {"0b100000000", 1},
-      {"127, 128, 254,", 0},
+      {"255,", 0},   {"255", 0},         {"256,", 1},           {"256", 1},  {"0xFF,", 0},
+      {"0x100,", 1}, {"999,", 1},        {"-128", 0},           {"-129", 1}, {"-0x80", 0},
+      {"-0x81", 1},  {"0b100000000", 1}, {"127, 128, 254,", 0},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.text);
@@ -246,8 +255,8 @@ TEST(ReadDigits, CountsEveryItemButKeepsBankLen) {
   for (int i = 0; i < 300; ++i) items += "7,";
   Config config;
   ConfigError err;
-  ASSERT_TRUE(testing::parse_into("[Main]\npack=bank0\n[Bank0]\nDigit1 = " + items + "\n", "t",
-                               &config, &err));
+  ASSERT_TRUE(
+      testing::parse_into("[Main]\npack=bank0\n[Bank0]\nDigit1 = " + items + "\n", "t", &config, &err));
   PackMode mode;
   ASSERT_TRUE(select_pack_mode(config, &mode, &err));
   BankData data;

@@ -28,20 +28,35 @@ TEST(PackBank, LaysEveryBitWhereTheLayoutSays) {
   const std::vector<std::uint8_t> zero{0};
   const PackCase cases[] = {
       // mask 0xFE; item 0 bit 0 at offset 1, item 1 bit 7 at offset 16.
-      {"Digit1 = (0x01, 0x80,), two banks", {{{0x01, 0x80}}}, 128,
+      {"Digit1 = (0x01, 0x80,), two banks",
+       {{{0x01, 0x80}}},
+       128,
        {{0, 2, 0xFF}, {2, 16, 0xFE}, {16, 17, 0xFF}, {17, 1024, 0xFE}}},
       // mask 0xFA; 0xA5 = 1010 0101 sets lane 2 (0x04) at offsets 1, 3, 6, 8.
-      {"Digit1 = (0xFF, 0xFF,), Digit3 = (0xA5,), one bank", {{{0xFF, 0xFF}, {}, {0xA5}}}, 256,
-       {{0, 2, 0xFF}, {2, 3, 0xFB}, {3, 4, 0xFF}, {4, 6, 0xFB}, {6, 7, 0xFF}, {7, 8, 0xFB}, {8, 9, 0xFF},
-        {9, 17, 0xFB}, {17, 2048, 0xFA}}},
+      {"Digit1 = (0xFF, 0xFF,), Digit3 = (0xA5,), one bank",
+       {{{0xFF, 0xFF}, {}, {0xA5}}},
+       256,
+       {{0, 2, 0xFF},
+        {2, 3, 0xFB},
+        {3, 4, 0xFF},
+        {4, 6, 0xFB},
+        {6, 7, 0xFF},
+        {7, 8, 0xFB},
+        {8, 9, 0xFF},
+        {9, 17, 0xFB},
+        {17, 2048, 0xFA}}},
       // Digit8 = (0x02,), the rest (0,): bit 1 of item 0 in lane 7 only.
-      {"Digit8 is data bit 7", {{zero, zero, zero, zero, zero, zero, zero, {0x02}}}, 256,
+      {"Digit8 is data bit 7",
+       {{zero, zero, zero, zero, zero, zero, zero, {0x02}}},
+       256,
        {{0, 1, 0xFF}, {1, 2, 0x00}, {2, 3, 0x80}, {3, 2048, 0x00}}},
       {"no data at all", {}, 128, {{0, 1024, 0xFF}}},
       {"no data at all, one bank", {}, 256, {{0, 2048, 0xFF}}},
       // Only 0x01 lane 1 at offset 1; a list longer than bank_len packs its
       // first bank_len items and nothing more.
-      {"items beyond bank_len", {{{}, std::vector<std::uint8_t>(300, 0x00)}}, 256,
+      {"items beyond bank_len",
+       {{{}, std::vector<std::uint8_t>(300, 0x00)}},
+       256,
        {{0, 1, 0xFF}, {1, 2048, 0xFD}}},
       // 0x1FF and -1 reach the packer as their low byte, 0xFF.
       {"a lane of ones", {{{0xFF}}}, 128, {{0, 9, 0xFF}, {9, 1024, 0xFE}}},

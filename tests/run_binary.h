@@ -51,14 +51,13 @@ struct TempDir {
 /// How to start the program beyond its arguments.
 struct RunOptions {
   std::string binary = BITLOOM_BINARY;
-  std::string stdin_path{};                ///< empty: an empty file
+  std::string stdin_path{};  ///< empty: an empty file
   rlim_t file_size_limit = RLIM_INFINITY;
-  bool as_nobody = false;                ///< drop root to uid/gid 65534
+  bool as_nobody = false;  ///< drop root to uid/gid 65534
 };
 
 /// Runs the program with `args` in `dir` and collects its output.
-inline Outcome run_in(const fs::path& dir, const std::vector<std::string>& args,
-                      RunOptions options = {}) {
+inline Outcome run_in(const fs::path& dir, const std::vector<std::string>& args, RunOptions options = {}) {
   if (options.stdin_path.empty()) {
     options.stdin_path = (dir / ".stdin").string();
     write_file(options.stdin_path, "");
@@ -78,14 +77,13 @@ inline Outcome run_in(const fs::path& dir, const std::vector<std::string>& args,
     const int in = ::open(options.stdin_path.c_str(), O_RDONLY);
     const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
-        ::dup2(err, 2) < 0 || ::chdir(dir.c_str()) != 0) {
+    if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
+        ::chdir(dir.c_str()) != 0) {
       ::_exit(126);
     }
     const rlimit limit{options.file_size_limit, options.file_size_limit};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
-    if (options.as_nobody &&
-        (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+    if (options.as_nobody && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
       ::_exit(126);
     }
     ::execv(options.binary.c_str(), argv.data());

@@ -11,8 +11,7 @@ using namespace bitloom::testing;
 std::string digit_lines(const std::string& bank, const std::vector<int>& counts) {
   std::string lines;
   for (std::size_t d = 0; d < counts.size(); ++d) {
-    lines += "   " + bank + ", Digit" + std::to_string(d) + " - " + std::to_string(counts[d]) +
-             " bytes\n";
+    lines += "   " + bank + ", Digit" + std::to_string(d) + " - " + std::to_string(counts[d]) + " bytes\n";
   }
   return lines;
 }
@@ -23,16 +22,15 @@ std::string byte_range(const std::string& image, std::size_t from, std::size_t t
 
 TEST(Run, PacksTwoBanksWithTheFullReport) {
   TempDir dir;
-  write_file(dir.path / "bitloom.ini",
-             "[Main]\npack = bank0 bank1\n[Bank0]\nDigit1 = (0x01, 0x80,)\n");
+  write_file(dir.path / "bitloom.ini", "[Main]\npack = bank0 bank1\n[Bank0]\nDigit1 = (0x01, 0x80,)\n");
   const Outcome result = run_in(dir.path, {});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.out, "Reading: bitloom.ini\n"
-                        "Converting bank0 and bank1, data length 128 bytes\n" +
-                            digit_lines("Bank0", {2, 0, 0, 0, 0, 0, 0, 0}) +
-                            digit_lines("Bank1", {0, 0, 0, 0, 0, 0, 0, 0}) +
-                            "Saving to quorvel.bin\n");
+  EXPECT_EQ(result.out,
+            "Reading: bitloom.ini\n"
+            "Converting bank0 and bank1, data length 128 bytes\n" +
+                digit_lines("Bank0", {2, 0, 0, 0, 0, 0, 0, 0}) +
+                digit_lines("Bank1", {0, 0, 0, 0, 0, 0, 0, 0}) + "Saving to quorvel.bin\n");
   const std::string image = read_file(dir.path / "quorvel.bin");
   ASSERT_EQ(image.size(), 2048u);
   EXPECT_EQ(byte_range(image, 0, 2), "\xFF\xFF");
@@ -49,8 +47,7 @@ TEST(Run, PacksOneBankAcrossTheWholeRom) {
   const Outcome result = run_in(dir.path, {});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, "Reading: bitloom.ini\nConverting bank0, data length 256 bytes\n" +
-                            digit_lines("Bank0", {2, 0, 1, 0, 0, 0, 0, 0}) +
-                            "Saving to quorvel.bin\n");
+                            digit_lines("Bank0", {2, 0, 1, 0, 0, 0, 0, 0}) + "Saving to quorvel.bin\n");
   const std::string image = read_file(dir.path / "quorvel.bin");
   ASSERT_EQ(image.size(), 2048u);
   EXPECT_EQ(byte_range(image, 0, 9), "\xFF\xFF\xFB\xFF\xFB\xFB\xFF\xFB\xFF");
@@ -66,8 +63,7 @@ TEST(Run, SelectsBankOneAloneAndCountsEveryItem) {
   const Outcome result = run_in(dir.path, {});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, "Reading: bitloom.ini\nConverting bank1, data length 256 bytes\n" +
-                            digit_lines("Bank1", {0, 300, 0, 0, 0, 0, 0, 0}) +
-                            "Saving to quorvel.bin\n");
+                            digit_lines("Bank1", {0, 300, 0, 0, 0, 0, 0, 0}) + "Saving to quorvel.bin\n");
   EXPECT_EQ(result.err, "bitloom: warning: Bank1 Digit2 has 300 bytes; only the first 256 fit\n");
   const std::string image = read_file(dir.path / "quorvel.bin");
   EXPECT_EQ(image, "\xFF" + std::string(2047, '\xFD'));
@@ -96,10 +92,10 @@ TEST(Run, WarnsAboutDataTheImageCannotHold) {
   EXPECT_EQ(image[1023], '\x00');
   // Bank1 Digit5 = 1, 0xFF, 0x7F, 3: lane 4 (0x10) over a mask of 0xEF.
   EXPECT_EQ(image[1024], '\xFF');
-  EXPECT_EQ(image[1025], '\xFF');        // bit 0 of item 0
-  EXPECT_EQ(image[1026], '\xEF');        // bit 1 of item 0
-  EXPECT_EQ(image[1024 + 16], '\xFF');   // bit 7 of item 1 (0xFF)
-  EXPECT_EQ(image[1024 + 24], '\xEF');   // bit 7 of item 2 (0x7F)
+  EXPECT_EQ(image[1025], '\xFF');       // bit 0 of item 0
+  EXPECT_EQ(image[1026], '\xEF');       // bit 1 of item 0
+  EXPECT_EQ(image[1024 + 16], '\xFF');  // bit 7 of item 1 (0xFF)
+  EXPECT_EQ(image[1024 + 24], '\xEF');  // bit 7 of item 2 (0x7F)
 }
 
 struct StopCase {

@@ -106,12 +106,14 @@ TEST(UnpackRoundTrip, RandomImagesPackBackByteForByte) {
 // A full lane of ones can't be told from an empty digit, and packs the same.
 std::vector<std::uint8_t> normalised(const std::vector<int>& items, std::size_t bank_len) {
   std::vector<std::uint8_t> bytes;
-  for (std::size_t i = 0; i < items.size() && i < bank_len; ++i) bytes.push_back(static_cast<std::uint8_t>(items[i] & 0xFF));
+  for (std::size_t i = 0; i < items.size() && i < bank_len; ++i)
+    bytes.push_back(static_cast<std::uint8_t>(items[i] & 0xFF));
   if (bytes.empty()) return bytes;
   if (bytes.size() == bank_len) bytes.back() &= 0x7F;
-  const bool all_ones = bytes.size() == bank_len &&
-                        std::all_of(bytes.begin(), bytes.end() - 1, [](std::uint8_t b) { return b == 0xFF; }) &&
-                        bytes.back() == 0x7F;
+  const bool all_ones =
+      bytes.size() == bank_len &&
+      std::all_of(bytes.begin(), bytes.end() - 1, [](std::uint8_t b) { return b == 0xFF; }) &&
+      bytes.back() == 0x7F;
   if (all_ones) return {};
   while (bytes.size() > 1 && bytes.back() == 0) bytes.pop_back();
   return bytes;
@@ -188,25 +190,51 @@ TEST(UnpackBinary, RefusesWhatNoImageLooksLike) {
   };
   const std::string ff = "\xFF";
   const Case cases[] = {
-      {"too short", ff + std::string(2046, '\0'), {}, 1,
+      {"too short",
+       ff + std::string(2046, '\0'),
+       {},
+       1,
        "bitloom-unpack: error: 'quorvel.bin' holds 2047 bytes; a ROM image holds exactly 2048\n"},
-      {"too long", ff + std::string(2048, '\0'), {}, 1,
+      {"too long",
+       ff + std::string(2048, '\0'),
+       {},
+       1,
        "bitloom-unpack: error: 'quorvel.bin' holds more than 2048 bytes; a ROM image holds exactly 2048\n"},
-      {"no 0xFF at the start", std::string(2048, '\0'), {"-p", "bank1"}, 1,
-       "bitloom-unpack: error: Bank1 at offset 0 begins with 0x00, not 0xFF: no bitloom image has it in this mode\n"},
-      {"second bank without 0xFF", ff + std::string(2047, '\0'), {"-p", "bank0 bank1"}, 1,
-       "bitloom-unpack: error: Bank1 at offset 1024 begins with 0x00, not 0xFF: no bitloom image has it in this "
+      {"no 0xFF at the start",
+       std::string(2048, '\0'),
+       {"-p", "bank1"},
+       1,
+       "bitloom-unpack: error: Bank1 at offset 0 begins with 0x00, not 0xFF: no bitloom image has it in this "
        "mode\n"},
-      {"pack names no bank", ff + std::string(2047, '\0'), {"--pack=Bank0"}, 2,
+      {"second bank without 0xFF",
+       ff + std::string(2047, '\0'),
+       {"-p", "bank0 bank1"},
+       1,
+       "bitloom-unpack: error: Bank1 at offset 1024 begins with 0x00, not 0xFF: no bitloom image has it in "
+       "this "
+       "mode\n"},
+      {"pack names no bank",
+       ff + std::string(2047, '\0'),
+       {"--pack=Bank0"},
+       2,
        "usage: bitloom-unpack [-h] [-i [IMAGE]] [-o [OUTPUT]] [-p [MODE]]\nbitloom-unpack: error: argument "
        "-p/--pack: 'Bank0' names no bank; use bank0, bank1 or \"bank0 bank1\"\n"},
-      {"output over the image", ff + std::string(2047, '\0'), {"-o", "./quorvel.bin"}, 2,
+      {"output over the image",
+       ff + std::string(2047, '\0'),
+       {"-o", "./quorvel.bin"},
+       2,
        "usage: bitloom-unpack [-h] [-i [IMAGE]] [-o [OUTPUT]] [-p [MODE]]\nbitloom-unpack: error: argument "
        "-o/--output: './quorvel.bin' is the image itself; refusing to overwrite it\n"},
-      {"missing image before a bad -p", "", {"-i", "nope.bin", "-p", "bogus"}, 2,
+      {"missing image before a bad -p",
+       "",
+       {"-i", "nope.bin", "-p", "bogus"},
+       2,
        "usage: bitloom-unpack [-h] [-i [IMAGE]] [-o [OUTPUT]] [-p [MODE]]\nbitloom-unpack: error: argument "
        "-i/--input: can't open 'nope.bin': No such file or directory\n"},
-      {"missing image", "", {"-i", "nope.bin", "-o", "out.ini"}, 2,
+      {"missing image",
+       "",
+       {"-i", "nope.bin", "-o", "out.ini"},
+       2,
        "usage: bitloom-unpack [-h] [-i [IMAGE]] [-o [OUTPUT]] [-p [MODE]]\nbitloom-unpack: error: argument "
        "-i/--input: can't open 'nope.bin': No such file or directory\n"},
   };

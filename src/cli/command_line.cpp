@@ -57,17 +57,20 @@ CommandLine check_command_line(const ParsedWords& words) {
   }
   if (words.end == WordsEnd::help) return no_run<RunPaths>(CommandLineOutcome::help);
   if (words.end == WordsEnd::error) return no_run<RunPaths>(CommandLineOutcome::error, words.error);
-  if (!config_given && !take(config_option, std::nullopt)) return no_run<RunPaths>(CommandLineOutcome::error, err);
-  if (!output_given && !take(output_option, std::nullopt)) return no_run<RunPaths>(CommandLineOutcome::error, err);
+  if (!config_given && !take(config_option, std::nullopt))
+    return no_run<RunPaths>(CommandLineOutcome::error, err);
+  if (!output_given && !take(output_option, std::nullopt))
+    return no_run<RunPaths>(CommandLineOutcome::error, err);
 
   // Writing the image over the LPC data file would destroy the user's data;
   // links and other spellings of the same file are caught by its identity.
   if (paths.config_path != standard_input_name && same_file(paths.config.fd, paths.output.fd)) {
-    return no_run<RunPaths>(CommandLineOutcome::error, "argument " + option_label(output_option) + ": '" +
-                                                           paths.output_path +
-                                                           "' is the LPC data file itself; refusing to overwrite it");
+    return no_run<RunPaths>(CommandLineOutcome::error,
+                            "argument " + option_label(output_option) + ": '" + paths.output_path +
+                                "' is the LPC data file itself; refusing to overwrite it");
   }
-  if (!words.stray.empty()) return no_run<RunPaths>(CommandLineOutcome::error, unrecognised_message(words.stray));
+  if (!words.stray.empty())
+    return no_run<RunPaths>(CommandLineOutcome::error, unrecognised_message(words.stray));
   return result;
 }
 

@@ -29,7 +29,8 @@ std::string usage_line(const OptionTable& table, std::string_view program) {
 }
 
 std::string help_screen(const OptionTable& table, std::string_view program) {
-  std::string screen = usage_line(table, program) + "\n\n" + std::string(table.description) + "\n\noptions:\n";
+  std::string screen =
+      usage_line(table, program) + "\n\n" + std::string(table.description) + "\n\noptions:\n";
   const std::string indent(help_column, ' ');
   for (const OptionSpec& option : table.options) {
     std::string entry = "  " + forms(option);

@@ -90,7 +90,8 @@ ParsedWords parse_words(const std::vector<std::string>& args, const OptionTable&
         continue;
       }
       if (equals != std::string::npos) value = arg.substr(equals + 1);
-      if (is_help(*option)) return value ? help_value_error(words, *option, *value) : stop(words, WordsEnd::help);
+      if (is_help(*option))
+        return value ? help_value_error(words, *option, *value) : stop(words, WordsEnd::help);
     } else {
       option = by_letter(table, arg[1]);
       if (option == nullptr) {

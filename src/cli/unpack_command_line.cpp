@@ -61,13 +61,14 @@ UnpackCommandLine check_unpack_command_line(const ParsedWords& words) {
   }
   if (words.end == WordsEnd::help) return no_run<UnpackPaths>(CommandLineOutcome::help);
   if (words.end == WordsEnd::error) return no_run<UnpackPaths>(CommandLineOutcome::error, words.error);
-  if (!input_given && !take(input_option, std::nullopt)) return no_run<UnpackPaths>(CommandLineOutcome::error, err);
+  if (!input_given && !take(input_option, std::nullopt))
+    return no_run<UnpackPaths>(CommandLineOutcome::error, err);
 
   // The image is all the user has left of the data: never write over it.
   if (!paths.output_path.empty() && names_file(paths.output_path, paths.input.fd)) {
-    return no_run<UnpackPaths>(CommandLineOutcome::error, "argument " + option_label(output_option) + ": '" +
-                                                              paths.output_path +
-                                                              "' is the image itself; refusing to overwrite it");
+    return no_run<UnpackPaths>(CommandLineOutcome::error,
+                               "argument " + option_label(output_option) + ": '" + paths.output_path +
+                                   "' is the image itself; refusing to overwrite it");
   }
   if (!words.stray.empty()) {
     return no_run<UnpackPaths>(CommandLineOutcome::error, unrecognised_message(words.stray));

@@ -26,8 +26,8 @@ struct Reader {
 void fail_format(Reader& r, std::string_view what, std::string_view text) {
   r.failed = true;
   r.err->message = "wrong config format";
-  r.err->detail = "bitloom: " + std::string(r.name) + ":" + std::to_string(r.line_no) +
-                  ": " + std::string(what) + ", got " + quote(text);
+  r.err->detail = "bitloom: " + std::string(r.name) + ":" + std::to_string(r.line_no) + ": " +
+                  std::string(what) + ", got " + quote(text);
 }
 
 void fail(Reader& r, std::string message) {
@@ -44,8 +44,8 @@ void open_section(Reader& r, std::string_view name) {
   } else if (name != default_section) {
     // DEFAULT may be opened again and its keys merge; any other repeat is
     // almost always a copy-and-paste slip that would hide data.
-    fail(r, "section [" + std::string(name) + "] given twice (lines " +
-                std::to_string(it->second.line) + " and " + std::to_string(r.line_no) + ")");
+    fail(r, "section [" + std::string(name) + "] given twice (lines " + std::to_string(it->second.line) +
+                " and " + std::to_string(r.line_no) + ")");
     return;
   }
   r.section = &it->second;

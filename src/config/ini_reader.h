@@ -62,8 +62,7 @@ std::optional<Config> read_config(int fd, std::string_view name, ConfigError* er
 const ConfigSection* find_section(const Config& config, std::string_view name);
 
 /// The entry for `lower_key` in `section`, else in DEFAULT, else null.
-const ConfigEntry* find_entry(const Config& config, const ConfigSection& section,
-                              std::string_view lower_key);
+const ConfigEntry* find_entry(const Config& config, const ConfigSection& section, std::string_view lower_key);
 
 /// A place in the lines of a value, for reading them one at a time.
 struct ValueLineCursor {

@@ -16,10 +16,10 @@ struct Frame {
   const ConfigEntry* entry;
   std::string lower_key;
   ValueLineCursor cursor;
-  std::string_view line;     // what is left of the current line
-  bool in_line = false;      // `line` is being read
-  bool had_line = false;     // a line break goes before the next line
-  std::string out;           // unused by the value taken, which goes to the sink
+  std::string_view line;  // what is left of the current line
+  bool in_line = false;   // `line` is being read
+  bool had_line = false;  // a line break goes before the next line
+  std::string out;        // unused by the value taken, which goes to the sink
 };
 
 Frame frame_for(const ConfigEntry& entry, std::string lower_key) {
@@ -54,8 +54,7 @@ bool substitute(const Config& config, const ConfigSection& section, const Config
   const auto emit_reference = [&](std::string_view text) {
     added += text.size();
     if (added > substitution_limit) {
-      *err = "substitution makes the value longer than " +
-             std::to_string(substitution_limit >> 20) + " MiB";
+      *err = "substitution makes the value longer than " + std::to_string(substitution_limit >> 20) + " MiB";
       return false;
     }
     emit(text);
@@ -96,10 +95,10 @@ bool substitute(const Config& config, const ConfigSection& section, const Config
       continue;
     }
     const std::size_t close = text.find(')', percent);
-    if (text.compare(percent, 2, "%(") != 0 || close == std::string_view::npos ||
-        close == percent + 2 || text.compare(close, 2, ")s") != 0) {
-      *err = "a '%' must be written '%%' or start '%(name)s', got " +
-             quote(text.substr(percent, 12), 12) + " " + where(*frame.entry);
+    if (text.compare(percent, 2, "%(") != 0 || close == std::string_view::npos || close == percent + 2 ||
+        text.compare(close, 2, ")s") != 0) {
+      *err = "a '%' must be written '%%' or start '%(name)s', got " + quote(text.substr(percent, 12), 12) +
+             " " + where(*frame.entry);
       return false;
     }
     const std::string name(text.substr(percent + 2, close - percent - 2));
@@ -116,8 +115,8 @@ bool substitute(const Config& config, const ConfigSection& section, const Config
     }
     const ConfigEntry* target = find_entry(config, section, lower_name);
     if (target == nullptr) {
-      *err = "%(" + name + ")s " + where(*frame.entry) + " names no key in [" + section.name +
-             "] or [DEFAULT]";
+      *err =
+          "%(" + name + ")s " + where(*frame.entry) + " names no key in [" + section.name + "] or [DEFAULT]";
       return false;
     }
     in_progress.insert(lower_name);

@@ -33,10 +33,20 @@ bool parse_item(std::string_view item, std::uint8_t* low_byte, bool* wide) {
   unsigned base = 10;
   if (item.size() >= 2 && item[0] == '0') {
     switch (item[1]) {
-      case 'x': case 'X': base = 16; break;
-      case 'o': case 'O': base = 8; break;
-      case 'b': case 'B': base = 2; break;
-      default: break;
+      case 'x':
+      case 'X':
+        base = 16;
+        break;
+      case 'o':
+      case 'O':
+        base = 8;
+        break;
+      case 'b':
+      case 'B':
+        base = 2;
+        break;
+      default:
+        break;
     }
     if (base != 10) {
       item.remove_prefix(2);
@@ -109,8 +119,9 @@ void take_item(DigitListReader& r, std::string_view segment, bool last) {
   const auto refuse = [&](std::size_t pos, std::string reason) {
     r.failed = true;
     r.error.reason = std::move(reason);
-    r.error.value_line = r.lines + static_cast<std::size_t>(
-                                       std::count(segment.begin(), segment.begin() + static_cast<std::ptrdiff_t>(pos), '\n'));
+    r.error.value_line =
+        r.lines + static_cast<std::size_t>(
+                      std::count(segment.begin(), segment.begin() + static_cast<std::ptrdiff_t>(pos), '\n'));
   };
   if (item.empty()) {
     // Empty text is the empty list, and one comma may follow the last item.
@@ -131,8 +142,8 @@ void take_item(DigitListReader& r, std::string_view segment, bool last) {
 
 std::string entry_label(const std::string& bank, const ConfigEntry& entry, std::size_t line,
                         bool from_default) {
-  return bank + " " + entry.key + " (line " + std::to_string(line) +
-         (from_default ? " in [DEFAULT]" : "") + "): ";
+  return bank + " " + entry.key + " (line " + std::to_string(line) + (from_default ? " in [DEFAULT]" : "") +
+         "): ";
 }
 
 }  // namespace
@@ -146,7 +157,8 @@ bool select_pack_mode(const Config& config, PackMode* mode, ConfigError* err) {
   }
   std::string value;
   std::string reason;
-  if (!substitute(config, *main, *pack, [&](std::string_view piece) { value += piece; }, &reason)) {
+  if (!substitute(
+          config, *main, *pack, [&](std::string_view piece) { value += piece; }, &reason)) {
     *err = ConfigError{"Main " + pack->key + " (line " + std::to_string(pack->line) + "): " + reason, ""};
     return false;
   }
@@ -159,8 +171,7 @@ bool select_pack_mode(const Config& config, PackMode* mode, ConfigError* err) {
   return true;
 }
 
-bool read_digits(const Config& config, const PackMode& mode, BankData* bank_data,
-                 ConfigError* err) {
+bool read_digits(const Config& config, const PackMode& mode, BankData* bank_data, ConfigError* err) {
   for (const std::string& bank : mode.banks) {
     BankDigits& digits = (*bank_data)[bank];
     const ConfigSection* section = find_section(config, bank);
@@ -173,8 +184,9 @@ bool read_digits(const Config& config, const PackMode& mode, BankData* bank_data
       // The substituted text goes straight into the reader, never stored.
       DigitListReader reader = start_digit_list(&digits[d], mode.bank_len);
       std::string reason;
-      if (!substitute(config, *section, *entry,
-                      [&](std::string_view piece) { feed_digit_list(reader, piece); }, &reason)) {
+      if (!substitute(
+              config, *section, *entry, [&](std::string_view piece) { feed_digit_list(reader, piece); },
+              &reason)) {
         *err = ConfigError{entry_label(bank, *entry, entry->line, from_default) + reason, ""};
         return false;
       }
@@ -259,8 +271,7 @@ bool finish_digit_list(DigitListReader& r) {
   return !r.failed;
 }
 
-bool parse_digit_list(std::string_view text, DigitList* list, DigitListError* err,
-                      std::size_t keep) {
+bool parse_digit_list(std::string_view text, DigitList* list, DigitListError* err, std::size_t keep) {
   DigitListReader reader = start_digit_list(list, keep);
   feed_digit_list(reader, text);
   if (finish_digit_list(reader)) return true;

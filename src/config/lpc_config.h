@@ -27,7 +27,7 @@ struct DigitList {
 };
 
 using BankDigits = std::array<DigitList, digits_per_bank>;  ///< index d is Digit(d+1), data bit d
-using BankData = std::map<std::string, BankDigits>;  ///< "Bank0" sorts before "Bank1"
+using BankData = std::map<std::string, BankDigits>;         ///< "Bank0" sorts before "Bank1"
 
 /// Why a value isn't in digit list notation.
 struct DigitListError {
@@ -40,8 +40,7 @@ bool select_pack_mode(const Config& config, PackMode* mode, ConfigError* err);
 
 /// Fills eight digit lists for each selected bank; a missing section or key
 /// gives empty lists. Sections of banks not selected are never read.
-bool read_digits(const Config& config, const PackMode& mode, BankData* bank_data,
-                 ConfigError* err);
+bool read_digits(const Config& config, const PackMode& mode, BankData* bank_data, ConfigError* err);
 
 /// The bytes each digit keeps, as the packer takes them.
 BankBytes bank_bytes(const BankDigits& digits);
@@ -56,9 +55,9 @@ bool parse_digit_list(std::string_view text, DigitList* list, DigitListError* er
 struct DigitListReader {
   DigitList* list = nullptr;
   std::size_t keep = 0;
-  bool at_start = true;    ///< parentheses at the start are still skipped
-  std::string pending;     ///< text since the last comma, when it spans pieces
-  std::size_t lines = 0;   ///< line breaks before the text not yet read
+  bool at_start = true;   ///< parentheses at the start are still skipped
+  std::string pending;    ///< text since the last comma, when it spans pieces
+  std::size_t lines = 0;  ///< line breaks before the text not yet read
   bool failed = false;
   DigitListError error;
 };

@@ -6,7 +6,8 @@
 
 namespace bitloom {
 
-std::string lpc_data_text(const std::map<std::string, BankBytes>& bank_data, const PackMode& mode, std::string_view source) {
+std::string lpc_data_text(const std::map<std::string, BankBytes>& bank_data, const PackMode& mode,
+                          std::string_view source) {
   const bool both = mode.banks.size() == 2;
   std::string pack;
   for (const std::string& bank : mode.banks) {
@@ -14,9 +15,9 @@ std::string lpc_data_text(const std::map<std::string, BankBytes>& bank_data, con
     pack += to_lower(bank);
   }
 
-  std::string text = "# Unpacked from " + std::string(source) + " by bitloom-unpack: " +
-                     (both ? "two banks" : "one bank") + ", " + std::to_string(mode.bank_len) +
-                     " bytes per digit.\n[Main]\npack = " + pack + "\n";
+  std::string text = "# Unpacked from " + std::string(source) +
+                     " by bitloom-unpack: " + (both ? "two banks" : "one bank") + ", " +
+                     std::to_string(mode.bank_len) + " bytes per digit.\n[Main]\npack = " + pack + "\n";
   for (const auto& [bank, digits] : bank_data) {
     text += "\n[" + bank + "]\n";
     for (std::size_t d = 0; d < digits.size(); ++d) {

@@ -14,6 +14,7 @@ namespace bitloom {
 /// `source`, [Main] with `pack`, then one section per bank with Digit1 to
 /// Digit8. Values are parenthesised hex items, sixteen to a line, each
 /// list ending in a comma; an empty digit is written "()".
-std::string lpc_data_text(const std::map<std::string, BankBytes>& bank_data, const PackMode& mode, std::string_view source);
+std::string lpc_data_text(const std::map<std::string, BankBytes>& bank_data, const PackMode& mode,
+                          std::string_view source);
 
 }  // namespace bitloom

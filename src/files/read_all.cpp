@@ -43,7 +43,9 @@ bool read_all(int fd, std::size_t limit, FileText* out, bool* too_large, std::st
   std::size_t capacity = std::min<std::size_t>(std::size_t{1} << 16, limit + 1);
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
     // + 1 to see the end in one read, and to see a file that is too large.
-    capacity = static_cast<std::size_t>(std::min<std::uintmax_t>(static_cast<std::uintmax_t>(st.st_size), limit)) + 1;
+    capacity =
+        static_cast<std::size_t>(std::min<std::uintmax_t>(static_cast<std::uintmax_t>(st.st_size), limit)) +
+        1;
   }
   std::unique_ptr<char[]> text = allocate_text(capacity);
   std::size_t size = 0;

@@ -43,7 +43,8 @@ bool write_direct(const std::string& path, int kept_fd, std::string_view content
 // half-way can leave a torn image here, which is why it is only a fallback.
 bool write_in_place(const std::string& path, std::string_view content, std::string* err) {
   UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
-  if (fd.fd < 0 || !write_all(fd.fd, content) || ::ftruncate(fd.fd, static_cast<off_t>(content.size())) != 0) {
+  if (fd.fd < 0 || !write_all(fd.fd, content) ||
+      ::ftruncate(fd.fd, static_cast<off_t>(content.size())) != 0) {
     *err = std::strerror(errno);
     return false;
   }

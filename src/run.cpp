@@ -4,6 +4,7 @@
 
 #include "config/ini_reader.h"
 #include "config/lpc_config.h"
+#include "files/read_all.h"
 #include "files/replace_file.h"
 #include "image/pack.h"
 #include "text_util.h"
@@ -59,8 +60,17 @@ bool write_image(const RunPaths& paths, const std::vector<std::vector<std::uint8
 int run(const RunPaths& paths) {
   report("Reading: " + paths.config_path);
 
+  TextBuffer text;
+  bool too_large = false;
+  std::string reason;
+  if (!read_all(paths.config.fd, max_config_size, &text, &too_large, &reason)) {
+    return stop("cannot read " + quote(paths.config_path) + ": " +
+                (too_large ? "larger than " + std::to_string(max_config_size >> 20) +
+                                 " MiB; no LPC data file is that large"
+                           : reason));
+  }
   ConfigError error;
-  const std::optional<Config> config = read_config(paths.config.fd, paths.config_path, &error);
+  const std::optional<Config> config = read_config(std::move(text), paths.config_path, &error);
   if (!config) return stop(error.message, error.detail);
 
   PackMode mode;
@@ -83,7 +93,6 @@ int run(const RunPaths& paths) {
   }
 
   report("Saving to " + paths.output_path);
-  std::string reason;
   if (!write_image(paths, bank_images, mode.bank_len, &reason)) {
     return stop("cannot write '" + paths.output_path + "': " + reason);
   }

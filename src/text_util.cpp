@@ -1,8 +1,18 @@
 #include "text_util.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <new>
 
 namespace bitloom {
+
+bool copy_text(std::string_view text, TextBuffer* out) {
+  out->data.reset(new (std::nothrow) char[std::max<std::size_t>(text.size(), 1)]);
+  if (!out->data) return false;
+  std::copy(text.begin(), text.end(), out->data.get());
+  out->size = text.size();
+  return true;
+}
 
 std::string_view trim_blanks(std::string_view text) {
   while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);

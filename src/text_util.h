@@ -1,10 +1,23 @@
 // Small text helpers shared by the configuration reader and the report.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace bitloom {
+
+/// A text in one buffer that moves with its owner, so views into it stay
+/// valid wherever the owner goes.
+struct TextBuffer {
+  std::unique_ptr<char[]> data;
+  std::size_t size = 0;
+  std::string_view view() const { return {data.get(), size}; }
+};
+
+/// A copy of `text` in a buffer of its own; false when memory runs out.
+bool copy_text(std::string_view text, TextBuffer* out);
 
 /// True for the two characters that count as blanks in the LPC data file.
 inline bool is_blank(char c) { return c == ' ' || c == '\t'; }

@@ -42,7 +42,7 @@ PackMode guess_pack_mode(std::span<const std::uint8_t> rom, std::string* why) {
 int run_unpack(const UnpackPaths& paths) {
   // Reading stops one byte past an image, enough to tell that a file is
   // too long without reading all of it.
-  FileText image;
+  TextBuffer image;
   bool too_large = false;
   std::string reason;
   if (!read_all(paths.input.fd, image_size, &image, &too_large, &reason) && !too_large) {

@@ -30,7 +30,7 @@ TEST(ReadAll, ReadsUpToTheLimitAndNoFurther) {
     for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>('a' + i % 26);
     write_file(dir.path / "f", content);
     const UniqueFd fd(::open((dir.path / "f").c_str(), O_RDONLY));
-    FileText text;
+    TextBuffer text;
     bool too_large = false;
     std::string reason;
     EXPECT_EQ(read_all(fd.fd, 2048, &text, &too_large, &reason), row.ok);
@@ -42,7 +42,7 @@ TEST(ReadAll, ReadsUpToTheLimitAndNoFurther) {
 }
 
 TEST(ReadAll, ReportsAReadFailure) {
-  FileText text;
+  TextBuffer text;
   bool too_large = false;
   std::string reason;
   EXPECT_FALSE(read_all(-1, 100, &text, &too_large, &reason));

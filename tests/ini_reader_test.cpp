@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "config_text.h"
+#include "files/read_all.h"
 
 #include <cstdio>
 #include <string>
@@ -144,7 +145,7 @@ TEST(ReadConfigText, MapsValueLinesToFileLines) {
   }
 }
 
-// The descriptor reader must give the same result however the text is cut
+// Reading a file and parsing it must give the same result however the text is cut
 // into reads; a pipe hands it small pieces.
 TEST(ReadConfig, ReadsFromADescriptorInPieces) {
   std::string text = "[S]\nk = " + std::string(200000, '1') + "\n  2\r\nj = x";
@@ -164,18 +165,16 @@ TEST(ReadConfig, ReadsFromADescriptorInPieces) {
   }
   fclose(writer);
   ConfigError err;
-  const std::optional<Config> config = read_config(fds[0], "pipe", &err);
+  TextBuffer whole;
+  bool too_large = false;
+  std::string reason;
+  ASSERT_TRUE(read_all(fds[0], max_config_size, &whole, &too_large, &reason)) << reason;
+  const std::optional<Config> config = read_config(std::move(whole), "pipe", &err);
   ASSERT_TRUE(config) << err.message;
   close(fds[0]);
   waitpid(child, nullptr, 0);
   EXPECT_EQ(value_text(config->sections.at("S").entries.at("k")), std::string(200000, '1') + "\n2");
   EXPECT_EQ(value_text(config->sections.at("S").entries.at("j")), "x");
-}
-
-TEST(ReadConfig, ReportsAReadFailure) {
-  ConfigError err;
-  EXPECT_FALSE(read_config(-1, "gone.ini", &err));
-  EXPECT_EQ(err.message, "cannot read 'gone.ini': Bad file descriptor");
 }
 
 }  // namespace

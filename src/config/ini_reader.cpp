@@ -119,12 +119,6 @@ bool parse(Config* config, std::string_view name, ConfigError* err) {
   return !r.failed;
 }
 
-std::nullopt_t fail_read(std::string_view name, const std::string& reason, ConfigError* err) {
-  err->message = "cannot read " + quote(name) + ": " + reason;
-  err->detail.clear();
-  return std::nullopt;
-}
-
 bool is_remark(std::string_view line) {
   const std::size_t first = line.find_first_not_of(" \t");
   return first != std::string_view::npos && (line[first] == '#' || line[first] == ';');
@@ -133,23 +127,17 @@ bool is_remark(std::string_view line) {
 }  // namespace
 
 std::optional<Config> read_config_text(std::string_view text, std::string_view name, ConfigError* err) {
-  std::optional<Config> config(std::in_place);
-  if (!copy_text(text, &config->text)) return fail_read(name, std::strerror(ENOMEM), err);
-  if (!parse(&*config, name, err)) return std::nullopt;
-  return config;
+  TextBuffer copy;
+  if (!copy_text(text, &copy)) {
+    *err = ConfigError{"cannot read " + quote(name) + ": " + std::strerror(ENOMEM), ""};
+    return std::nullopt;
+  }
+  return read_config(std::move(copy), name, err);
 }
 
-std::optional<Config> read_config(int fd, std::string_view name, ConfigError* err) {
+std::optional<Config> read_config(TextBuffer text, std::string_view name, ConfigError* err) {
   std::optional<Config> config(std::in_place);
-  bool too_large = false;
-  std::string reason;
-  if (!read_all(fd, max_config_size, &config->text, &too_large, &reason)) {
-    return fail_read(name,
-                     too_large ? "larger than " + std::to_string(max_config_size >> 20) +
-                                     " MiB; no LPC data file is that large"
-                               : reason,
-                     err);
-  }
+  config->text = std::move(text);
   if (!parse(&*config, name, err)) return std::nullopt;
   return config;
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "files/read_all.h"
+#include "text_util.h"
 
 namespace bitloom {
 
@@ -38,7 +38,7 @@ struct ConfigSection {
 /// The values point into `text`, the whole file, which the Config owns; the
 /// text's buffer moves with the Config, so the views hold as long as it lives.
 struct Config {
-  FileText text;
+  TextBuffer text;
   std::map<std::string, ConfigSection> sections;  ///< by exact name
 };
 
@@ -53,10 +53,8 @@ inline constexpr std::size_t max_config_size = std::size_t{256} << 20;
 /// diagnostics only. Empty, with `err` set, when the text is refused.
 std::optional<Config> read_config_text(std::string_view text, std::string_view name, ConfigError* err);
 
-/// Reads an LPC data file from an open descriptor to its end. A read failure
-/// is reported as an error rather than taken as the end of the file, and so
-/// is a file larger than max_config_size.
-std::optional<Config> read_config(int fd, std::string_view name, ConfigError* err);
+/// Parses the whole text of an LPC data file, which the Config then owns.
+std::optional<Config> read_config(TextBuffer text, std::string_view name, ConfigError* err);
 
 /// The section named exactly `name`, or null.
 const ConfigSection* find_section(const Config& config, std::string_view name);

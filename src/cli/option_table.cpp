@@ -7,39 +7,57 @@ namespace {
 // its text on the next line.
 constexpr std::size_t help_column = 24;
 
+// " [CONFIG]", or nothing for -h. Strings are built by appending: GCC 12
+// warns falsely (-Wrestrict) on some chains of operator+ at -O3.
+std::string value_form(const OptionSpec& option) {
+  std::string form;
+  if (!is_help(option)) form.append(" [").append(option.value_name).append("]");
+  return form;
+}
+
 std::string forms(const OptionSpec& option) {
-  const std::string value = is_help(option) ? "" : " [" + std::string(option.value_name) + "]";
-  return "-" + std::string(1, option.letter) + value + ", --" + std::string(option.name) + value;
+  const std::string value = value_form(option);
+  std::string text = "-";
+  text.push_back(option.letter);
+  return text.append(value).append(", --").append(option.name).append(value);
 }
 
 }  // namespace
 
 std::string option_label(const OptionSpec& option) {
-  return "-" + std::string(1, option.letter) + "/--" + std::string(option.name);
+  std::string label = "-";
+  label.push_back(option.letter);
+  return label.append("/--").append(option.name);
 }
 
 std::string usage_line(const OptionTable& table, std::string_view program) {
   std::string line = "usage: " + std::string(program);
   for (const OptionSpec& option : table.options) {
-    line += " [-" + std::string(1, option.letter);
-    if (!is_help(option)) line += " [" + std::string(option.value_name) + "]";
-    line += "]";
+    line.append(" [-").push_back(option.letter);
+    line.append(value_form(option)).append("]");
   }
   return line;
 }
 
 std::string help_screen(const OptionTable& table, std::string_view program) {
-  std::string screen =
-      usage_line(table, program) + "\n\n" + std::string(table.description) + "\n\noptions:\n";
-  const std::string indent(help_column, ' ');
+  std::string screen = usage_line(table, program);
+  screen.append("\n\n").append(table.description).append("\n\noptions:\n");
   for (const OptionSpec& option : table.options) {
-    std::string entry = "  " + forms(option);
-    entry += entry.size() + 2 <= help_column ? std::string(help_column - entry.size(), ' ') : "\n" + indent;
-    for (const char c : option.help) entry += c == '\n' ? "\n" + indent : std::string(1, c);
-    if (!option.default_text.empty()) entry += " (default: " + std::string(option.default_text) + ")";
-    screen += entry + "\n";
+    std::string entry = "  ";
+    entry.append(forms(option));
+    if (entry.size() + 2 <= help_column) {
+      entry.append(help_column - entry.size(), ' ');
+    } else {
+      entry.append("\n").append(help_column, ' ');
+    }
+    for (const char c : option.help) {
+      entry.push_back(c);
+      if (c == '\n') entry.append(help_column, ' ');
+    }
+    if (!option.default_text.empty()) entry.append(" (default: ").append(option.default_text).append(")");
+    screen.append(entry).append("\n");
   }
-  if (!table.epilog.empty()) screen += "\n" + std::string(table.epilog);
+  if (!table.epilog.empty()) screen.append("\n").append(table.epilog);
   return screen;
 }
 

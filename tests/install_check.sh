@@ -1,9 +1,11 @@
 #!/bin/sh
 # Installs the build in $1 into a temporary prefix, packs the installed
 # example data with the installed bitloom and checks the image against the
-# example's known checksum, then renders both manual pages with warnings on.
+# example's known checksum, then renders both manual pages with warnings on
+# and checks that they carry version $2, the project's.
 set -eu
 build=$1
+version=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -19,8 +21,19 @@ if ! command -v groff >/dev/null; then
   echo "install_check: groff is not installed; manual pages not checked" >&2
   exit 77
 fi
-for page in "$tmp/share/man/man1/bitloom.1" "$tmp/share/man/man1/bitloom-unpack.1"; do
+for name in bitloom bitloom-unpack; do
+  page=$tmp/share/man/man1/$name.1
+  if [ -f "$page.gz" ]; then
+    gzip -dc "$page.gz" >"$tmp/$name.1"
+    page=$tmp/$name.1
+  fi
+  # A placeholder left unfilled would show as text in the page.
+  if grep -n '@[A-Za-z_]*@' "$page" >&2; then
+    echo "$name.1: placeholder not filled in" >&2; exit 1
+  fi
   warnings=$(groff -man -ww -z "$page" 2>&1)
-  [ -z "$warnings" ] || { echo "$page: $warnings" >&2; exit 1; }
+  [ -z "$warnings" ] || { echo "$name.1: $warnings" >&2; exit 1; }
+  groff -man -Tascii "$page" 2>/dev/null | grep -q "bitloom $version" ||
+    { echo "$name.1: the footer does not say bitloom $version" >&2; exit 1; }
 done
 echo "install_check: installed files work and manual pages render cleanly"

@@ -1,26 +1,62 @@
 #!/bin/sh
-# Installs the build in $1 into a temporary prefix, packs the installed
-# example data with the installed bitloom and checks the image against the
-# example's known checksum, then renders both manual pages with warnings on.
+# Installs the build in $1 into a temporary prefix as the README does
+# (stripped), checks that the programs lost their symbol tables, packs the
+# installed example data with the installed bitloom and checks the image
+# against the example's known checksum, checks the copyright file and the
+# changelog, then renders both manual pages with warnings on and checks
+# that they carry version $2, the project's.
 set -eu
 build=$1
+version=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-cmake --install "$build" --prefix "$tmp" >/dev/null
+cmake --install "$build" --prefix "$tmp" --strip >/dev/null
 cd "$tmp"
+if command -v readelf >/dev/null; then
+  for program in bitloom bitloom-unpack; do
+    if readelf -S --wide "$tmp/bin/$program" | grep -q '[.]symtab'; then
+      echo "install_check: $program was installed with its symbol table" >&2; exit 1
+    fi
+  done
+else
+  echo "install_check: readelf is not installed; stripping not checked" >&2
+fi
 "$tmp/bin/bitloom" -c "$tmp/share/doc/bitloom/examples/bitloom.ini" -o x.bin >/dev/null
 echo "69f4f91884648e9d2f3d6690811fd70d43149945451411916214591ff53df075  x.bin" | sha256sum -c --quiet
 "$tmp/bin/bitloom-unpack" -i x.bin -o back.ini 2>/dev/null
 "$tmp/bin/bitloom" -c back.ini -o back.bin >/dev/null
 cmp x.bin back.bin
 
+doc=$tmp/share/doc/bitloom
+grep -qx 'Copyright: 2026 The bitloom developers' "$doc/copyright" &&
+  grep -qx 'License: Expat' "$doc/copyright" ||
+  { echo "install_check: copyright file lacks the holder or the licence" >&2; exit 1; }
+if [ -f "$doc/changelog.gz" ]; then
+  top=$(gzip -dc "$doc/changelog.gz" | head -n 1)
+else
+  top=$(head -n 1 "$doc/changelog")
+fi
+[ "$top" = "bitloom ($version) unstable; urgency=medium" ] ||
+  { echo "install_check: changelog begins '$top', not with version $version" >&2; exit 1; }
+
 if ! command -v groff >/dev/null; then
   echo "install_check: groff is not installed; manual pages not checked" >&2
   exit 77
 fi
-for page in "$tmp/share/man/man1/bitloom.1" "$tmp/share/man/man1/bitloom-unpack.1"; do
+for name in bitloom bitloom-unpack; do
+  page=$tmp/share/man/man1/$name.1
+  if [ -f "$page.gz" ]; then
+    gzip -dc "$page.gz" >"$tmp/$name.1"
+    page=$tmp/$name.1
+  fi
+  # A placeholder left unfilled would show as text in the page.
+  if grep -n '@[A-Za-z_]*@' "$page" >&2; then
+    echo "$name.1: placeholder not filled in" >&2; exit 1
+  fi
   warnings=$(groff -man -ww -z "$page" 2>&1)
-  [ -z "$warnings" ] || { echo "$page: $warnings" >&2; exit 1; }
+  [ -z "$warnings" ] || { echo "$name.1: $warnings" >&2; exit 1; }
+  groff -man -Tascii "$page" 2>/dev/null | grep -q "bitloom $version" ||
+    { echo "$name.1: the footer does not say bitloom $version" >&2; exit 1; }
 done
 echo "install_check: installed files work and manual pages render cleanly"

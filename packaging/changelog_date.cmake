@@ -1,0 +1,31 @@
+# RFC 5322 date of an ISO date (YYYY-MM-DD), as a changelog entry's trailer
+# wants it, weekday included; midnight UTC.
+function(bitloom_changelog_date iso out)
+  if(NOT iso MATCHES "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
+    message(FATAL_ERROR "release date '${iso}' is not of the form YYYY-MM-DD")
+  endif()
+  set(year ${CMAKE_MATCH_1})
+  set(month ${CMAKE_MATCH_2})
+  set(day2 ${CMAKE_MATCH_3})
+  # No leading zeros, which math() might not read as decimal.
+  string(REGEX REPLACE "^0" "" month "${month}")
+  string(REGEX REPLACE "^0" "" day "${day2}")
+  if(month LESS 1 OR month GREATER 12 OR day LESS 1 OR day GREATER 31)
+    message(FATAL_ERROR "release date '${iso}' has no such month or day")
+  endif()
+  # Sakamoto's weekday method: 0 is Sunday. January and February count as
+  # months of the year before, so that a leap day falls at the year's end.
+  set(offsets 0 3 2 5 0 3 5 1 4 6 2 4)
+  math(EXPR index "${month} - 1")
+  list(GET offsets ${index} offset)
+  set(y ${year})
+  if(month LESS 3)
+    math(EXPR y "${y} - 1")
+  endif()
+  math(EXPR weekday "(${y} + ${y} / 4 - ${y} / 100 + ${y} / 400 + ${offset} + ${day}) % 7")
+  set(weekdays Sun Mon Tue Wed Thu Fri Sat)
+  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+  list(GET weekdays ${weekday} weekday_name)
+  list(GET months ${index} month_name)
+  set(${out} "${weekday_name}, ${day2} ${month_name} ${year} 00:00:00 +0000" PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,30 @@
+# cmake -P changelog_date_check.cmake: bitloom_changelog_date() against
+# dates whose weekday is known from the calendar, among them the cases the
+# method treats apart (January and February, leap days, century years) and
+# days and months written with a leading zero.
+include(${CMAKE_CURRENT_LIST_DIR}/changelog_date.cmake)
+
+set(cases
+  "2026-12-15|Tue, 15 Dec 2026 00:00:00 +0000"
+  "2000-01-01|Sat, 01 Jan 2000 00:00:00 +0000"
+  "2000-02-29|Tue, 29 Feb 2000 00:00:00 +0000"
+  "2024-02-29|Thu, 29 Feb 2024 00:00:00 +0000"
+  "2024-03-01|Fri, 01 Mar 2024 00:00:00 +0000"
+  "1999-12-31|Fri, 31 Dec 1999 00:00:00 +0000"
+  "2100-03-01|Mon, 01 Mar 2100 00:00:00 +0000"
+  "2026-08-09|Sun, 09 Aug 2026 00:00:00 +0000"
+)
+set(failures 0)
+foreach(case IN LISTS cases)
+  string(REPLACE "|" ";" parts "${case}")
+  list(GET parts 0 iso)
+  list(GET parts 1 expected)
+  bitloom_changelog_date(${iso} got)
+  if(NOT got STREQUAL expected)
+    message(SEND_ERROR "${iso}: got '${got}', expected '${expected}'")
+    math(EXPR failures "${failures} + 1")
+  endif()
+endforeach()
+if(failures)
+  message(FATAL_ERROR "${failures} changelog date(s) wrong")
+endif()

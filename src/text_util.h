@@ -9,6 +9,18 @@ namespace bitloom {
 /// True for the two characters that count as blanks in the LPC data file.
 inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
+/// The length of the first line of `text`, without its line end; `next` is
+/// set to where the line after it starts. LF, CRLF and a lone CR (as old Mac
+/// editors write) each end a line; the last line may have no end.
+inline std::size_t line_length(std::string_view text, std::size_t* next) {
+  std::size_t end = 0;
+  while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+  *next = end == text.size()
+              ? end
+              : end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') + 1;
+  return end;
+}
+
 /// `text` without blanks at either end.
 std::string_view trim_blanks(std::string_view text);
 

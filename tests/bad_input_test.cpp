@@ -272,6 +272,14 @@ std::vector<Row> catalogue() {
        .setup = data("[Main]\r\npack = bank1\r\n[Bank1]\r\nDigit1 = (\r\n  0x01,)\r\n"),
        .status = 0,
        .after = After::new_image},
+      {.what = "old Mac line ends (a lone CR)",
+       .setup = data("[Main]\rpack = bank1\r[Bank1]\rDigit1 = (\r  0x01,)\r"),
+       .status = 0,
+       .after = After::new_image},
+      {.what = "a remark ended by a lone CR hides no key",
+       .setup = data("[Main]\npack = bank1\n[Bank1]\n# words\rDigit1 = (0x01,)\n"),
+       .status = 0,
+       .after = After::new_image},
   };
 }
 

@@ -62,6 +62,12 @@ TEST(ReadConfigText, AcceptsTheDialect) {
       {"DEFAULT merges", "[DEFAULT]\na=1\n[S]\n[DEFAULT]\nb=2\n", "[DEFAULT] a=1 b=2;[S];"},
       {"CRLF line ends", "[S]\r\nk = a\r\n  b\r\n", "[S] k=a|b;"},
       {"no final line break", "[S]\nk = v", "[S] k=v;"},
+      {"lone CR line ends", "[Main]\rpack = bank0\r[Bank0]\rDigit1 = (1,\r  2)\r",
+       "[Bank0] Digit1=(1,|2);[Main] pack=bank0;"},
+      {"remark ended by a lone CR", "[S]\r# words\rDigit1 = (1, 2, 3)\r", "[S] Digit1=(1, 2, 3);"},
+      {"LF, CRLF and CR mixed", "[S]\nk = a\r\n  b\r  c\n", "[S] k=a|b|c;"},
+      {"two CRs are a blank line inside a value", "[S]\rk = a\r\r  b\r", "[S] k=a||b;"},
+      {"CR LF CR is two line ends", "[S]\rk = a\r\n\r  b", "[S] k=a||b;"},
       {"non-ASCII and NUL bytes in a value", "[S]\nk = \xC3\xA9\0x\n"s, "[S] k=\xC3\xA9\0x;"s},
   };
   for (const ReadCase& row : cases) {
@@ -130,6 +136,7 @@ TEST(ReadConfigText, MapsValueLinesToFileLines) {
   const Case cases[] = {
       {"[S]\nk = #a,\n# skipped\n  b\n", "#a,\nb", {2, 4}},
       {"[S]\nk = a,\n  b,\n# one\n; two\n  c,\n\n  d\n", "a,\nb,\nc,\n\nd", {2, 3, 6, 7, 8}},
+      {"[S]\rk = a,\r# one\r\n  b\r\r  c", "a,\nb\n\nc", {2, 4, 5, 6}},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.text);

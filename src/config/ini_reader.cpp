@@ -66,7 +66,6 @@ void add_key(Reader& r, std::string_view key, std::string_view value, std::size_
 // Classifies one line, in this order: blank, remark, continuation, header, key.
 void feed_line(Reader& r, std::string_view line) {
   ++r.line_no;
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
 
   std::size_t indent = 0;
   while (indent < line.size() && is_blank(line[indent])) ++indent;
@@ -112,9 +111,9 @@ bool parse(Config* config, std::string_view name, ConfigError* err) {
   Reader r{config, name, err};
   std::string_view text = config->text.view();
   while (!text.empty() && !r.failed) {
-    const std::size_t end = std::min(text.find('\n'), text.size());
-    feed_line(r, text.substr(0, end));  // the last line may lack its line break
-    text.remove_prefix(std::min(end + 1, text.size()));
+    std::size_t next = 0;
+    feed_line(r, text.substr(0, line_length(text, &next)));
+    text.remove_prefix(next);
   }
   return !r.failed;
 }
@@ -173,15 +172,11 @@ bool next_value_line(ValueLineCursor& cursor, std::string_view* line) {
   // Every line of the span after the first was read as a continuation, a
   // remark or a blank line; on the key's own line '#' and ';' are text.
   while (!cursor.done) {
-    const std::size_t end = cursor.rest.find('\n');
-    std::string_view text = cursor.rest.substr(0, end);
-    if (end == std::string_view::npos) {
-      cursor.done = true;
-    } else {
-      cursor.rest.remove_prefix(end + 1);
-    }
+    std::size_t next = 0;
+    const std::string_view text = cursor.rest.substr(0, line_length(cursor.rest, &next));
+    cursor.done = next == text.size();  // no line end: the span's last line
+    cursor.rest.remove_prefix(next);
     const bool first = std::exchange(cursor.first, false);
-    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
     if (first || !is_remark(text)) {
       *line = trim_blanks(text);
       return true;
@@ -207,10 +202,11 @@ std::size_t file_line(const ConfigEntry& entry, std::size_t value_line) {
   std::size_t raw_line = 0;
   std::size_t seen = 0;
   for (bool first = true;; first = false) {
-    const std::size_t end = rest.find('\n');
-    if ((first || !is_remark(rest.substr(0, end))) && seen++ == value_line) break;
-    if (end == std::string_view::npos) break;
-    rest.remove_prefix(end + 1);
+    std::size_t next = 0;
+    const std::size_t length = line_length(rest, &next);
+    if ((first || !is_remark(rest.substr(0, length))) && seen++ == value_line) break;
+    if (next == length) break;  // the span's last line
+    rest.remove_prefix(next);
     ++raw_line;
   }
   return entry.line + raw_line;

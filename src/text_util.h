@@ -27,6 +27,9 @@ std::string_view trim_blanks(std::string_view text);
 /// `text` with ASCII letters in lower case; other bytes are kept as they are.
 std::string to_lower(std::string_view text);
 
+/// Compares like <=> on the texts with ASCII letters in lower case.
+int compare_without_case(std::string_view a, std::string_view b);
+
 /// `text` in single quotes, fit for a one-line message: control bytes and
 /// non-ASCII bytes are escaped, and text longer than `max_len` is cut with "...".
 std::string quote(std::string_view text, std::size_t max_len = 60);

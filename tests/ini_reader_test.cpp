@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "config_text.h"
+#include "text_util.h"
 
 #include <cstdio>
+#include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 #include <sys/wait.h>
@@ -15,20 +18,30 @@ namespace {
 
 using namespace std::string_literals;
 
-// One line per section and per key: "[name]" and "name.key=value", with the
-// value's line breaks shown as "|", so that a row's expectation fits on a line.
+// One line per section and per key: "[name]" and "name.key=value", keys in
+// the order of their lower-case names, with the value's line breaks shown as
+// "|", so that a row's expectation fits on a line.
 std::string dump(const Config& config) {
   std::string out;
   for (const auto& [name, section] : config.sections) {
     out += "[" + name + "]";
-    for (const auto& [lower, entry] : section.entries) {
+    std::map<std::string, std::string> keys;
+    for (const ConfigEntry& entry : section.entries) {
       std::string value = value_text(entry);
       for (char& c : value) c = c == '\n' ? '|' : c;
-      out += " " + entry.key + "=" + value;
+      keys[to_lower(key_name(entry))] = " " + std::string(key_name(entry)) + "=" + value;
     }
+    for (const auto& [lower, text] : keys) out += text;
     out += ";";
   }
   return out;
+}
+
+// The entry for `key` in section `name`; the test fails when there is none.
+const ConfigEntry& entry_of(const Config& config, const std::string& name, std::string_view key) {
+  const ConfigEntry* entry = find_own_entry(config.sections.at(name), key);
+  if (entry == nullptr) throw std::runtime_error("no key " + std::string(key) + " in [" + name + "]");
+  return *entry;
 }
 
 struct ReadCase {
@@ -99,6 +112,12 @@ TEST(ReadConfigText, RefusesMalformedFiles) {
        "key 'DIGIT1' in [Bank0] given twice (lines 2 and 3) / "},
       {"key twice across DEFAULT headers", "[DEFAULT]\na=1\n[DEFAULT]\nA=2\n",
        "key 'A' in [DEFAULT] given twice (lines 2 and 4) / "},
+      {"key three times: each repeat against the first", "[S]\nk = 1\nk = 2\nK = 3\n",
+       "key 'k' in [S] given twice (lines 2 and 3) / "},
+      {"a repeated key's value lines are read as its value", "[S]\nk = 1\nk = 2\n  3\nj = 4\nj = 5\n",
+       "key 'k' in [S] given twice (lines 2 and 3) / "},
+      {"a repeat before a malformed line wins", "[S]\nk = 1\nk = 2\nbad\n",
+       "key 'k' in [S] given twice (lines 2 and 3) / "},
       {"first fault wins", "[S]\nbad\n[S]\n",
        "wrong config format / bitloom: t.ini:2: expected a [section] header or a key = value line, got "
        "'bad'"},
@@ -109,6 +128,28 @@ TEST(ReadConfigText, RefusesMalformedFiles) {
     ConfigError err;
     ASSERT_FALSE(testing::parse_into(row.text, "t.ini", &config, &err));
     EXPECT_EQ(err.message + " / " + err.detail, row.expected);
+  }
+}
+
+// A run keeps the keys of the sections it may take, and no others; every
+// section is still checked for repeats, kept or not.
+TEST(ReadConfigText, KeepsOnlyTheSectionsAskedForAndChecksThemAll) {
+  const SectionFilter keep = [](std::string_view name) { return name == "Main" || name == "DEFAULT"; };
+  const ReadCase cases[] = {
+      {"others dropped", "[Notes]\na = 1\n[Main]\npack = bank0\n[More]\nb = 2\n", "[Main] pack=bank0;"},
+      {"DEFAULT kept and merged", "[DEFAULT]\na = 1\n[X]\n[DEFAULT]\nb = 2\n", "[DEFAULT] a=1 b=2;"},
+      {"the same key in two dropped sections", "[X]\na = 1\n[Y]\na = 2\n", ""},
+      {"a key twice in a dropped section", "[X]\na = 1\nb = 2\nA = 3\n",
+       "key 'A' in [X] given twice (lines 2 and 4) / "},
+      {"a dropped section twice", "[X]\n[Main]\n[X]\n", "section [X] given twice (lines 1 and 3) / "},
+      {"a kept section twice", "[Main]\na = 1\n[X]\n[Main]\na = 2\n",
+       "section [Main] given twice (lines 1 and 4) / "},
+  };
+  for (const ReadCase& row : cases) {
+    SCOPED_TRACE(row.what);
+    ConfigError err;
+    const std::optional<Config> config = read_config_text(row.text, "t.ini", &err, keep);
+    EXPECT_EQ(config ? dump(*config) : err.message + " / " + err.detail, row.expected);
   }
 }
 
@@ -143,7 +184,7 @@ TEST(ReadConfigText, MapsValueLinesToFileLines) {
     Config config;
     ConfigError err;
     ASSERT_TRUE(testing::parse_into(row.text, "t", &config, &err));
-    const ConfigEntry& entry = config.sections.at("S").entries.at("k");
+    const ConfigEntry& entry = entry_of(config, "S", "k");
     EXPECT_EQ(value_text(entry), row.value);
     for (std::size_t line = 0; line < row.lines.size(); ++line) {
       EXPECT_EQ(file_line(entry, line), row.lines[line]) << "value line " << line;
@@ -175,8 +216,8 @@ TEST(ReadConfig, ReadsFromADescriptorInPieces) {
   ASSERT_TRUE(config) << err.message;
   close(fds[0]);
   waitpid(child, nullptr, 0);
-  EXPECT_EQ(value_text(config->sections.at("S").entries.at("k")), std::string(200000, '1') + "\n2");
-  EXPECT_EQ(value_text(config->sections.at("S").entries.at("j")), "x");
+  EXPECT_EQ(value_text(entry_of(*config, "S", "k")), std::string(200000, '1') + "\n2");
+  EXPECT_EQ(value_text(entry_of(*config, "S", "j")), "x");
 }
 
 TEST(ReadConfig, ReportsAReadFailure) {

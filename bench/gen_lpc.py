@@ -9,7 +9,10 @@ shape "typical" (default): two banks, eight long digits each, spread over
 many continuation lines, with remark lines and %(name)s references between
 them. Pathological shapes: "lines" (one value of 1,000,000 continuation
 lines), "remarks" (10,000 remark lines inside one value), "chain" (a
-substitution chain 1,000 references deep). The expected image is packed
+substitution chain 1,000 references deep). Memory shapes, written
+"name:count": "sections" (count sections the run never reads), "bank_keys"
+(count keys in [Bank0]), "other_keys" (count keys in a section the run
+never reads) and "deep_chain" (a chain count references deep). The expected image is packed
 here, independently of bitloom, from the items the generator wrote.
 
 "pack" packs a plain LPC data file on its own (sections, remark lines,
@@ -95,6 +98,28 @@ def pathological(shape, out):
         for i in range(1, 1001):
             out.write(f"k{i} = %(k{i - 1})s\n")
         out.write("Digit1 = %(k1000)s\n")
+        return pack_bank([[5]] + [[]] * 7, 256)
+    # Shapes for memory, "name:count": the peak must follow the file's size
+    # whatever its shape.
+    name, _, count = shape.partition(":")
+    count = int(count or 1_000_000)
+    if name == "sections":  # many sections the run never reads
+        out.write("[Main]\npack = bank0\n[Bank0]\nDigit1 = 0x05,\n")
+        for i in range(count):
+            out.write(f"[s{i}]\n")
+        return pack_bank([[5]] + [[]] * 7, 256)
+    if name in ("bank_keys", "other_keys"):  # many keys in [Bank0], or in a section not read
+        out.write("[Main]\npack = bank0\n[Bank0]\nDigit1 = 0x05,\n")
+        if name == "other_keys":
+            out.write("[Other]\n")
+        for i in range(count):
+            out.write(f"k{i}=1\n")
+        return pack_bank([[5]] + [[]] * 7, 256)
+    if name == "deep_chain":  # a substitution chain `count` references deep
+        out.write("[Main]\npack = bank0\n[Bank0]\nk0 = 0x05,\n")
+        for i in range(1, count + 1):
+            out.write(f"k{i}=%(k{i - 1})s\n")
+        out.write(f"Digit1 = %(k{count})s\n")
         return pack_bank([[5]] + [[]] * 7, 256)
     raise SystemExit(f"unknown shape {shape}")
 

@@ -1,6 +1,7 @@
 #include "run.h"
 
 #include <cstdio>
+#include <new>
 
 #include "config/ini_reader.h"
 #include "config/lpc_config.h"
@@ -55,22 +56,19 @@ bool write_image(const RunPaths& paths, const std::vector<std::vector<std::uint8
                       paths.output.fd);
 }
 
-}  // namespace
-
-int run(const RunPaths& paths) {
+// The steps of a run, in order; each either succeeds or ends the run.
+int run_steps(const RunPaths& paths) {
   report("Reading: " + paths.config_path);
 
   TextBuffer text;
   bool too_large = false;
   std::string reason;
   if (!read_all(paths.config.fd, max_config_size, &text, &too_large, &reason)) {
-    return stop("cannot read " + quote(paths.config_path) + ": " +
-                (too_large ? "larger than " + std::to_string(max_config_size >> 20) +
-                                 " MiB; no LPC data file is that large"
-                           : reason));
+    return stop("cannot read " + quote(paths.config_path) + ": " + (too_large ? too_large_reason() : reason));
   }
   ConfigError error;
-  const std::optional<Config> config = read_config(std::move(text), paths.config_path, &error);
+  const std::optional<Config> config =
+      read_config(std::move(text), paths.config_path, &error, is_lpc_section);
   if (!config) return stop(error.message, error.detail);
 
   PackMode mode;
@@ -97,6 +95,18 @@ int run(const RunPaths& paths) {
     return stop("cannot write '" + paths.output_path + "': " + reason);
   }
   return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int run(const RunPaths& paths) {
+  try {
+    return run_steps(paths);
+  } catch (const std::bad_alloc&) {
+    // By now the run's records are gone, and with them the memory they held:
+    // enough is left to say what happened, rather than end with an abort.
+    return stop("out of memory; the LPC data file needs more than the system gives");
+  }
 }
 
 }  // namespace bitloom

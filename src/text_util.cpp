@@ -28,6 +28,19 @@ std::string to_lower(std::string_view text) {
   return lower;
 }
 
+int compare_without_case(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) {
+    return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  };
+  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char x = lower(a[i]);
+    const unsigned char y = lower(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 std::string quote(std::string_view text, std::size_t max_len) {
   const bool cut = text.size() > max_len;
   if (cut) text = text.substr(0, max_len);

@@ -22,11 +22,26 @@ bool copy_text(std::string_view text, TextBuffer* out);
 /// True for the two characters that count as blanks in the LPC data file.
 inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
+/// The length of the first line of `text`, without its line end; `next` is
+/// set to where the line after it starts. LF, CRLF and a lone CR (as old Mac
+/// editors write) each end a line; the last line may have no end.
+inline std::size_t line_length(std::string_view text, std::size_t* next) {
+  std::size_t end = 0;
+  while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+  *next = end == text.size()
+              ? end
+              : end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') + 1;
+  return end;
+}
+
 /// `text` without blanks at either end.
 std::string_view trim_blanks(std::string_view text);
 
 /// `text` with ASCII letters in lower case; other bytes are kept as they are.
 std::string to_lower(std::string_view text);
+
+/// Compares like <=> on the texts with ASCII letters in lower case.
+int compare_without_case(std::string_view a, std::string_view b);
 
 /// `text` in single quotes, fit for a one-line message: control bytes and
 /// non-ASCII bytes are escaped, and text longer than `max_len` is cut with "...".

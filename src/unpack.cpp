@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <new>
 #include <vector>
 
 #include "config/lpc_writer.h"
@@ -39,7 +40,10 @@ PackMode guess_pack_mode(std::span<const std::uint8_t> rom, std::string* why) {
   return *pack_mode_for("bank0");
 }
 
-int run_unpack(const UnpackPaths& paths) {
+namespace {
+
+// The steps of a run, in order; each either succeeds or ends the run.
+int unpack_steps(const UnpackPaths& paths) {
   // Reading stops one byte past an image, enough to tell that a file is
   // too long without reading all of it.
   TextBuffer image;
@@ -87,6 +91,16 @@ int run_unpack(const UnpackPaths& paths) {
     return fail("cannot write '" + paths.output_path + "': " + reason);
   }
   return 0;
+}
+
+}  // namespace
+
+int run_unpack(const UnpackPaths& paths) {
+  try {
+    return unpack_steps(paths);
+  } catch (const std::bad_alloc&) {
+    return fail("out of memory");
+  }
 }
 
 }  // namespace bitloom

@@ -34,8 +34,21 @@ struct Row {
   bool link_stays = false;            // quorvel.bin is a link before and after
   bool unprivileged = false;          // permission bits must count
   rlim_t file_size_limit = RLIM_INFINITY;
+  rlim_t address_space_limit = RLIM_INFINITY;  // not under AddressSanitizer, which maps terabytes
   std::string stdin_text{};
 };
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool address_sanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool address_sanitizer = true;
+#else
+constexpr bool address_sanitizer = false;
+#endif
+#else
+constexpr bool address_sanitizer = false;
+#endif
 
 constexpr fs::perms read_only_folder = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                        fs::perms::others_read | fs::perms::others_exec;
@@ -68,6 +81,13 @@ std::string bomb() {
     file += "\n";
   }
   return file + "Digit1 = %(k30)s\n";
+}
+
+// Two million keys in [Bank1]: about 21 MB of text, more than 64 MiB read.
+std::string many_keys() {
+  std::string file = "[Main]\npack = bank1\n[Bank1]\n";
+  for (int i = 0; i < 2'000'000; ++i) file += "k" + std::to_string(i) + "=1\n";
+  return file;
 }
 
 std::vector<Row> catalogue() {
@@ -263,13 +283,47 @@ std::vector<Row> catalogue() {
        .setup = data(chain(10000)),
        .status = 0,
        .after = After::new_image},
+      {.what = "1,000,000-deep reference chain",
+       .setup = data(chain(1'000'000)),
+       .status = 0,
+       .after = After::new_image},
+      {.what = "out of memory",
+       .setup = data_and_old(many_keys()),
+       .status = 1,
+       .out =
+           "Reading: bitloom.ini\nError: out of memory; the LPC data file needs more than the system gives\n",
+       .after = After::old_kept,
+       .address_space_limit = rlim_t{64} << 20},
       {.what = "self-reference loop",
        .setup = data_and_old("[Main]\npack = bank1\n[Bank1]\nDigit1 = (%(digit1)s)\n"),
        .status = 1,
        .out = "Error: Bank1 Digit1 (line 4): %(digit1)s in 'Digit1' (line 4) leads back to itself\n",
        .after = After::old_kept},
+      // --- repeats, also in sections that no run reads ---
+      {.what = "a section given twice that no run reads",
+       .setup = data_and_old("[Main]\npack = bank1\n[Notes]\na = 1\n[Bank1]\n[Notes]\n"),
+       .status = 1,
+       .out = "Reading: bitloom.ini\nError: section [Notes] given twice (lines 3 and 6)\n",
+       .after = After::old_kept},
+      {.what = "a key given twice in a section that no run reads",
+       .setup = data_and_old("[Main]\npack = bank1\n[Notes]\na = 1\nA = 2\n[Bank1]\nDigit1 = (1,)\n"),
+       .status = 1,
+       .out = "Reading: bitloom.ini\nError: key 'A' in [Notes] given twice (lines 4 and 5)\n",
+       .after = After::old_kept},
+      {.what = "the same key in two sections that no run reads",
+       .setup = data("[Main]\npack = bank1\n[Notes]\na = 1\n[More]\na = 2\n[Bank1]\nDigit1 = (0x01,)\n"),
+       .status = 0,
+       .after = After::new_image},
       {.what = "CRLF line ends",
        .setup = data("[Main]\r\npack = bank1\r\n[Bank1]\r\nDigit1 = (\r\n  0x01,)\r\n"),
+       .status = 0,
+       .after = After::new_image},
+      {.what = "old Mac line ends (a lone CR)",
+       .setup = data("[Main]\rpack = bank1\r[Bank1]\rDigit1 = (\r  0x01,)\r"),
+       .status = 0,
+       .after = After::new_image},
+      {.what = "a remark ended by a lone CR hides no key",
+       .setup = data("[Main]\npack = bank1\n[Bank1]\n# words\rDigit1 = (0x01,)\n"),
        .status = 0,
        .after = After::new_image},
   };
@@ -298,6 +352,8 @@ TEST(BadInput, Catalogue) {
     if (row.setup) row.setup(dir.path);
     RunOptions options;
     options.file_size_limit = row.file_size_limit;
+    if (row.address_space_limit != RLIM_INFINITY && address_sanitizer) continue;
+    options.address_space_limit = row.address_space_limit;
     // Root ignores permission bits, so those rows drop to an ordinary user.
     options.as_nobody = row.unprivileged && ::geteuid() == 0;
     if (!row.stdin_text.empty()) {

@@ -88,6 +88,23 @@ TEST(ParseCommandLine, SaysWhatTheWordsSayWithoutTouchingFiles) {
       {{"-hc"}, "| help"},
       {{"stray", "-h"}, "| help | stray"},
       {{"data.ini", "--verbose", "--", "-c"}, "| end | data.ini | --verbose | -c"},
+      // a word that names an option is that option, whatever its value holds
+      {{"-omy image.bin"}, "o=my image.bin | end"},
+      {{"-o=my image.bin"}, "o=my image.bin | end"},
+      {{"--output=my image.bin"}, "o=my image.bin | end"},
+      {{"--out=my image.bin"}, "o=my image.bin | end"},
+      {{"-cmy data.ini"}, "c=my data.ini | end"},
+      {{"--config=my data.ini"}, "c=my data.ini | end"},
+      {{"-c-x y.ini"}, "c=-x y.ini | end"},
+      {{"-hx y"}, "| error: argument -h/--help: ignored explicit argument 'x y'"},
+      {{"--help=a b"}, "| error: argument -h/--help: ignored explicit argument 'a b'"},
+      // the blank only lets a word that names no option be a value
+      {{"-c", "-my data.ini"}, "c=-my data.ini | end"},
+      {{"-c", "-ofoo bar"}, "c o=foo bar | end"},
+      {{"-c", "--output=my image.bin"}, "c o=my image.bin | end"},
+      {{"--outmy image.bin"}, "| end | --outmy image.bin"},
+      {{"-c", "--outmy image.bin"}, "c=--outmy image.bin | end"},
+      {{"-xmy data.ini"}, "| end | -xmy data.ini"},
   };
   for (const ParseCase& row : cases) {
     std::string joined;

@@ -4,8 +4,11 @@
 
 #include "config_text.h"
 #include "files/read_all.h"
+#include "text_util.h"
 
 #include <cstdio>
+#include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 #include <sys/wait.h>
@@ -16,20 +19,30 @@ namespace {
 
 using namespace std::string_literals;
 
-// One line per section and per key: "[name]" and "name.key=value", with the
-// value's line breaks shown as "|", so that a row's expectation fits on a line.
+// One line per section and per key: "[name]" and "name.key=value", keys in
+// the order of their lower-case names, with the value's line breaks shown as
+// "|", so that a row's expectation fits on a line.
 std::string dump(const Config& config) {
   std::string out;
   for (const auto& [name, section] : config.sections) {
     out += "[" + name + "]";
-    for (const auto& [lower, entry] : section.entries) {
+    std::map<std::string, std::string> keys;
+    for (const ConfigEntry& entry : section.entries) {
       std::string value = value_text(entry);
       for (char& c : value) c = c == '\n' ? '|' : c;
-      out += " " + entry.key + "=" + value;
+      keys[to_lower(key_name(entry))] = " " + std::string(key_name(entry)) + "=" + value;
     }
+    for (const auto& [lower, text] : keys) out += text;
     out += ";";
   }
   return out;
+}
+
+// The entry for `key` in section `name`; the test fails when there is none.
+const ConfigEntry& entry_of(const Config& config, const std::string& name, std::string_view key) {
+  const ConfigEntry* entry = find_own_entry(config.sections.at(name), key);
+  if (entry == nullptr) throw std::runtime_error("no key " + std::string(key) + " in [" + name + "]");
+  return *entry;
 }
 
 struct ReadCase {
@@ -63,6 +76,12 @@ TEST(ReadConfigText, AcceptsTheDialect) {
       {"DEFAULT merges", "[DEFAULT]\na=1\n[S]\n[DEFAULT]\nb=2\n", "[DEFAULT] a=1 b=2;[S];"},
       {"CRLF line ends", "[S]\r\nk = a\r\n  b\r\n", "[S] k=a|b;"},
       {"no final line break", "[S]\nk = v", "[S] k=v;"},
+      {"lone CR line ends", "[Main]\rpack = bank0\r[Bank0]\rDigit1 = (1,\r  2)\r",
+       "[Bank0] Digit1=(1,|2);[Main] pack=bank0;"},
+      {"remark ended by a lone CR", "[S]\r# words\rDigit1 = (1, 2, 3)\r", "[S] Digit1=(1, 2, 3);"},
+      {"LF, CRLF and CR mixed", "[S]\nk = a\r\n  b\r  c\n", "[S] k=a|b|c;"},
+      {"two CRs are a blank line inside a value", "[S]\rk = a\r\r  b\r", "[S] k=a||b;"},
+      {"CR LF CR is two line ends", "[S]\rk = a\r\n\r  b", "[S] k=a||b;"},
       {"non-ASCII and NUL bytes in a value", "[S]\nk = \xC3\xA9\0x\n"s, "[S] k=\xC3\xA9\0x;"s},
   };
   for (const ReadCase& row : cases) {
@@ -94,6 +113,12 @@ TEST(ReadConfigText, RefusesMalformedFiles) {
        "key 'DIGIT1' in [Bank0] given twice (lines 2 and 3) / "},
       {"key twice across DEFAULT headers", "[DEFAULT]\na=1\n[DEFAULT]\nA=2\n",
        "key 'A' in [DEFAULT] given twice (lines 2 and 4) / "},
+      {"key three times: each repeat against the first", "[S]\nk = 1\nk = 2\nK = 3\n",
+       "key 'k' in [S] given twice (lines 2 and 3) / "},
+      {"a repeated key's value lines are read as its value", "[S]\nk = 1\nk = 2\n  3\nj = 4\nj = 5\n",
+       "key 'k' in [S] given twice (lines 2 and 3) / "},
+      {"a repeat before a malformed line wins", "[S]\nk = 1\nk = 2\nbad\n",
+       "key 'k' in [S] given twice (lines 2 and 3) / "},
       {"first fault wins", "[S]\nbad\n[S]\n",
        "wrong config format / bitloom: t.ini:2: expected a [section] header or a key = value line, got "
        "'bad'"},
@@ -104,6 +129,28 @@ TEST(ReadConfigText, RefusesMalformedFiles) {
     ConfigError err;
     ASSERT_FALSE(testing::parse_into(row.text, "t.ini", &config, &err));
     EXPECT_EQ(err.message + " / " + err.detail, row.expected);
+  }
+}
+
+// A run keeps the keys of the sections it may take, and no others; every
+// section is still checked for repeats, kept or not.
+TEST(ReadConfigText, KeepsOnlyTheSectionsAskedForAndChecksThemAll) {
+  const SectionFilter keep = [](std::string_view name) { return name == "Main" || name == "DEFAULT"; };
+  const ReadCase cases[] = {
+      {"others dropped", "[Notes]\na = 1\n[Main]\npack = bank0\n[More]\nb = 2\n", "[Main] pack=bank0;"},
+      {"DEFAULT kept and merged", "[DEFAULT]\na = 1\n[X]\n[DEFAULT]\nb = 2\n", "[DEFAULT] a=1 b=2;"},
+      {"the same key in two dropped sections", "[X]\na = 1\n[Y]\na = 2\n", ""},
+      {"a key twice in a dropped section", "[X]\na = 1\nb = 2\nA = 3\n",
+       "key 'A' in [X] given twice (lines 2 and 4) / "},
+      {"a dropped section twice", "[X]\n[Main]\n[X]\n", "section [X] given twice (lines 1 and 3) / "},
+      {"a kept section twice", "[Main]\na = 1\n[X]\n[Main]\na = 2\n",
+       "section [Main] given twice (lines 1 and 4) / "},
+  };
+  for (const ReadCase& row : cases) {
+    SCOPED_TRACE(row.what);
+    ConfigError err;
+    const std::optional<Config> config = read_config_text(row.text, "t.ini", &err, keep);
+    EXPECT_EQ(config ? dump(*config) : err.message + " / " + err.detail, row.expected);
   }
 }
 
@@ -131,13 +178,14 @@ TEST(ReadConfigText, MapsValueLinesToFileLines) {
   const Case cases[] = {
       {"[S]\nk = #a,\n# skipped\n  b\n", "#a,\nb", {2, 4}},
       {"[S]\nk = a,\n  b,\n# one\n; two\n  c,\n\n  d\n", "a,\nb,\nc,\n\nd", {2, 3, 6, 7, 8}},
+      {"[S]\rk = a,\r# one\r\n  b\r\r  c", "a,\nb\n\nc", {2, 4, 5, 6}},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.text);
     Config config;
     ConfigError err;
     ASSERT_TRUE(testing::parse_into(row.text, "t", &config, &err));
-    const ConfigEntry& entry = config.sections.at("S").entries.at("k");
+    const ConfigEntry& entry = entry_of(config, "S", "k");
     EXPECT_EQ(value_text(entry), row.value);
     for (std::size_t line = 0; line < row.lines.size(); ++line) {
       EXPECT_EQ(file_line(entry, line), row.lines[line]) << "value line " << line;
@@ -173,8 +221,8 @@ TEST(ReadConfig, ReadsFromADescriptorInPieces) {
   ASSERT_TRUE(config) << err.message;
   close(fds[0]);
   waitpid(child, nullptr, 0);
-  EXPECT_EQ(value_text(config->sections.at("S").entries.at("k")), std::string(200000, '1') + "\n2");
-  EXPECT_EQ(value_text(config->sections.at("S").entries.at("j")), "x");
+  EXPECT_EQ(value_text(entry_of(*config, "S", "k")), std::string(200000, '1') + "\n2");
+  EXPECT_EQ(value_text(entry_of(*config, "S", "j")), "x");
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ struct SubstituteCase {
   std::string expected;  // the expanded value, or "error: " and the reason
 };
 
-std::string expand(const std::string& file) {
+std::string expand(const std::string& file, const SubstitutionLimits& limits = {}) {
   Config config;
   ConfigError read_err;
   if (!testing::parse_into(file, "t", &config, &read_err)) return "unreadable: " + read_err.message;
@@ -23,7 +23,9 @@ std::string expand(const std::string& file) {
   std::string out;
   std::string err;
   const TextSink append = [&](std::string_view piece) { out += piece; };
-  if (!substitute(config, bank, *find_entry(config, bank, "digit1"), append, &err)) return "error: " + err;
+  if (!substitute(config, bank, *find_entry(config, bank, "digit1"), append, &err, limits)) {
+    return "error: " + err;
+  }
   return out;
 }
 
@@ -81,6 +83,85 @@ TEST(Substitute, FollowsADeepChainWithoutRecursion) {
   }
   file += "Digit1 = %(k10000)s,\n";
   EXPECT_EQ(expand(file), "1,");
+}
+
+// A chain `depth` deep in which every level adds `level` to the text below
+// it: k0 = level, k1 = %(k0)s level, ..., Digit1 = %(k<depth>)s.
+std::string chain_file(int depth, const std::string& level) {
+  std::string file = "[Bank0]\nk0 = " + level + "\n";
+  for (int i = 1; i <= depth; ++i) {
+    file += "k" + std::to_string(i) + " = %(k" + std::to_string(i - 1) + ")s" + level + "\n";
+  }
+  return file + "Digit1 = %(k" + std::to_string(depth) + ")s\n";
+}
+
+std::string repeated(const std::string& text, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// The limit counts the text that reaches the digit reader, once: not the
+// text of each level again at every level above it.
+TEST(Substitute, CountsTheTextOnceWhateverTheDepth) {
+  struct Case {
+    const char* what;
+    int depth;
+    std::string level;
+  };
+  const Case cases[] = {
+      // 131 levels of 3,000 items: about 1.2 MB in the end, but 76 MB if
+      // each level's text were counted again at every level above it.
+      {"130 deep, 3,000 items a level", 130, repeated("1, ", 2999) + "1,"},
+      // 16 KB in the end; 67 MB counted once per level.
+      {"8,200 deep, two bytes a level", 8200, ",1"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.what);
+    const std::string got = expand(chain_file(row.depth, row.level));
+    const std::string expected = repeated(row.level, row.depth + 1u);
+    // Compared whole, but only a short start is shown: the texts are long.
+    EXPECT_TRUE(got == expected) << got.size() << " bytes: " << got.substr(0, 80) << "; expected "
+                                 << expected.size() << " bytes";
+  }
+}
+
+// Both limits, set low so that each row is quick: the text the references
+// add, and the referenced text read in all.
+TEST(Substitute, StopsAtEitherLimit) {
+  struct Case {
+    const char* what;
+    std::string file;
+    SubstitutionLimits limits;
+    std::string expected;
+  };
+  const std::string remarks = repeated("# a remark line\n", 100);  // 1,600 bytes read, none given
+  const Case cases[] = {
+      {"text just within", "[Bank0]\na = 12345\nDigit1 = %(a)s%(a)s\n", {10, 1000}, "1234512345"},
+      {"text one byte over",
+       "[Bank0]\na = 12345\nDigit1 = %(a)s%(a)s,\n",
+       {9, 1000},
+       "error: substitution makes the value longer than 9 bytes"},
+      {"own text is not counted", "[Bank0]\na = 1\nDigit1 = 2345678901%(a)s\n", {1, 1000}, "23456789011"},
+      {"work counts every expansion of a long value that gives one byte",
+       "[Bank0]\na = 1\n" + remarks + "  ,\nb = %(a)s%(a)s\nDigit1 = %(b)s%(b)s\n",
+       {100, 5000},
+       "error: substitution reads more than 5000 bytes of referenced values; the references repeat too "
+       "often"},
+      {"the same within its work",
+       "[Bank0]\na = 1\n" + remarks + "  ,\nb = %(a)s%(a)s\nDigit1 = %(b)s\n",
+       {100, 5000},
+       "1\n,1\n,"},
+      {"work counts references to empty text",
+       "[Bank0]\ne =\nDigit1 = " + repeated("%(e)s", 20) + "\n",
+       {100, 19},
+       "error: substitution reads more than 19 bytes of referenced values; the references repeat too often"},
+      {"the same within its work", "[Bank0]\ne =\nDigit1 = " + repeated("%(e)s", 20) + "\n", {100, 20}, ""},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(expand(row.file, row.limits), row.expected);
+  }
 }
 
 // Thirty levels of ten references each would be 10^30 bytes: the cap must

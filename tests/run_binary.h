@@ -53,7 +53,8 @@ struct RunOptions {
   std::string binary = BITLOOM_BINARY;
   std::string stdin_path{};  ///< empty: an empty file
   rlim_t file_size_limit = RLIM_INFINITY;
-  bool as_nobody = false;  ///< drop root to uid/gid 65534
+  rlim_t address_space_limit = RLIM_INFINITY;  ///< bytes of memory the program may map
+  bool as_nobody = false;                      ///< drop root to uid/gid 65534
 };
 
 /// Runs the program with `args` in `dir` and collects its output.
@@ -83,6 +84,8 @@ inline Outcome run_in(const fs::path& dir, const std::vector<std::string>& args,
     }
     const rlimit limit{options.file_size_limit, options.file_size_limit};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+    const rlimit memory{options.address_space_limit, options.address_space_limit};
+    if (::setrlimit(RLIMIT_AS, &memory) != 0) ::_exit(126);
     if (options.as_nobody && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
       ::_exit(126);
     }

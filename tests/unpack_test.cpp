@@ -213,6 +213,18 @@ TEST(UnpackBinary, RefusesWhatNoImageLooksLike) {
        "bitloom-unpack: error: Bank1 at offset 1024 begins with 0x00, not 0xFF: no bitloom image has it in "
        "this "
        "mode\n"},
+      {"--pack= with a blank is the option, not a stray word",
+       ff + std::string(2047, '\0'),
+       {"--pack=bank0 bank1"},
+       1,
+       "bitloom-unpack: error: Bank1 at offset 1024 begins with 0x00, not 0xFF: no bitloom image has it in "
+       "this mode\n"},
+      {"empty output path",
+       ff + std::string(2047, '\0'),
+       {"-o", ""},
+       2,
+       "usage: bitloom-unpack [-h] [-i [IMAGE]] [-o [OUTPUT]] [-p [MODE]]\nbitloom-unpack: error: argument "
+       "-o/--output: can't open '': No such file or directory\n"},
       {"pack names no bank",
        ff + std::string(2047, '\0'),
        {"--pack=Bank0"},
@@ -250,6 +262,37 @@ TEST(UnpackBinary, RefusesWhatNoImageLooksLike) {
     EXPECT_EQ(result.out, "");
     EXPECT_FALSE(fs::exists(dir.path / "out.ini"));
     EXPECT_EQ(read_file(dir.path / "quorvel.bin"), row.image);
+  }
+}
+
+// The image's name goes on the first remark line. Whatever the name holds,
+// the text must stay one remark line and pack back to the same image.
+TEST(LpcDataText, EscapesTheImageNameInItsRemark) {
+  struct Case {
+    std::string name;
+    std::string remark;  // the first line of the text
+  };
+  const std::string rest = " by bitloom-unpack: one bank, 256 bytes per digit.";
+  const Case cases[] = {
+      {"quorvel.bin", "# Unpacked from quorvel.bin" + rest},
+      {"my image.bin", "# Unpacked from my image.bin" + rest},
+      {"a\n[Main]\npack = bank1\n.bin", "# Unpacked from a\\x0A[Main]\\x0Apack = bank1\\x0A.bin" + rest},
+      {"old\rmac.bin", "# Unpacked from old\\x0Dmac.bin" + rest},
+      {"tab\there\x7F.bin", "# Unpacked from tab\\x09here\\x7F.bin" + rest},
+      {"back\\x0A.bin", "# Unpacked from back\\\\x0A.bin" + rest},
+      {"caf\xC3\xA9.bin", "# Unpacked from caf\xC3\xA9.bin" + rest},
+  };
+  const PackMode mode = *pack_mode_for("bank0");
+  std::vector<std::uint8_t> rom(2048, 0xFF);
+  rom[1] = 0xFE;  // Bank0 Digit1 = (0x00,), so the image isn't all 0xFF
+  std::map<std::string, BankBytes> data;
+  data["Bank0"] = unpack_bank(rom, mode.bank_len);
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.remark);
+    const std::string text = lpc_data_text(data, mode, row.name);
+    EXPECT_EQ(text.substr(0, text.find('\n')), row.remark);
+    EXPECT_EQ(text.substr(text.find('\n') + 1, 19), "[Main]\npack = bank0");
+    EXPECT_EQ(pack_text(text), rom);
   }
 }
 

@@ -38,7 +38,20 @@ bool is_negative_number(std::string_view arg) {
   return all_digits(rest.substr(0, dot)) && dot + 1 < rest.size() && all_digits(rest.substr(dot + 1));
 }
 
-// A lone "-", a negative number and a text with a blank are values.
+// Whether a word names one of the table's options in a form the parse
+// accepts: "-c", "-cVALUE", "-c=VALUE", "--config", "--conf", "--config=VALUE".
+// Such a word is that option whatever its value holds, blanks included. An
+// ambiguous prefix names options too, so that it is reported as ambiguous.
+bool names_option(const OptionTable& table, std::string_view arg) {
+  if (arg.size() < 2 || arg[0] != '-') return false;
+  if (arg[1] != '-') return by_letter(table, arg[1]) != nullptr;
+  bool ambiguous = false;
+  return by_long_name(table, arg.substr(2, arg.find('=') - 2), &ambiguous) != nullptr || ambiguous;
+}
+
+// For a word that names no option: whether it still reads as one, and so
+// can't be the value of the option before it. A lone "-", a negative number
+// and a text with a blank ("-my data.ini") are values.
 bool looks_like_option(std::string_view arg) {
   return arg.size() >= 2 && arg[0] == '-' && !is_negative_number(arg) &&
          arg.find_first_of(" \t") == std::string_view::npos;
@@ -60,14 +73,15 @@ ParsedWords& help_value_error(ParsedWords& words, const OptionSpec& help, const 
 ParsedWords parse_words(const std::vector<std::string>& args, const OptionTable& table) {
   ParsedWords words;
   const auto next_value = [&](std::size_t* i) -> std::optional<std::string> {
-    if (*i + 1 < args.size() && !looks_like_option(args[*i + 1])) return args[++*i];
+    if (*i + 1 < args.size() && !names_option(table, args[*i + 1]) && !looks_like_option(args[*i + 1]))
+      return args[++*i];
     return std::nullopt;
   };
 
   bool options_ended = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (options_ended || !looks_like_option(arg)) {
+    if (options_ended || (!names_option(table, arg) && !looks_like_option(arg))) {
       words.stray.push_back(arg);
       continue;
     }

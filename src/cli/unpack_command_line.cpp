@@ -1,5 +1,8 @@
 #include "cli/unpack_command_line.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "files/open.h"
 
 namespace bitloom {
@@ -43,6 +46,12 @@ UnpackCommandLine check_unpack_command_line(const ParsedWords& words) {
         err = "argument " + option_label(option) + ": can't open '" + paths.input_path + "': " + reason;
         return false;
       case 'o':
+        // An empty path names no file; taking it for standard output would
+        // hide a variable that the user's script left empty.
+        if (value && value->empty()) {
+          err = "argument " + option_label(option) + ": can't open '': " + std::strerror(ENOENT);
+          return false;
+        }
         paths.output_path = value.value_or("-") == "-" ? "" : *value;
         return true;
       default:  // 'p'

@@ -1,72 +1,211 @@
 #include "config/ini_reader.h"
 
 #include <algorithm>
-#include <utility>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "text_util.h"
 
 namespace bitloom {
 namespace {
 
+// A section header as written, kept until the file is read to find repeats.
+struct Header {
+  const char* name;
+  std::uint32_t size;
+  std::uint32_t line;
+};
+
+std::string_view header_name(const Header& header) { return {header.name, header.size}; }
+
+// A fault found while reading, with the line it stands on.
+struct Fault {
+  std::size_t line;
+  ConfigError error;
+};
+
+// FNV-1a over the name, finished with a mix, its ASCII letters folded to lower case when `fold`.
+std::uint64_t hash_name(std::string_view name, bool fold) {
+  std::uint64_t hash = 14695981039346656037u;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(fold && c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    hash = (hash ^ byte) * 1099511628211u;
+  }
+  // A multiply carries only upwards, so the low bits that pick a slot would
+  // see little of the name: fold the high bits down.
+  hash ^= hash >> 32;
+  hash *= 0xBF58476D1CE4E5B9u;
+  return hash ^ (hash >> 29);
+}
+
+bool same_name(std::string_view a, std::string_view b, bool fold) {
+  return fold ? compare_without_case(a, b) == 0 : a == b;
+}
+
+// A slot holds the item's position + 1 in its low bits and four bits of the
+// name's hash above them, so that a probe rarely has to look at the name
+// itself: with millions of names, each such look is a cache miss. No file
+// read holds 2^28 names (max_config_size is 2^28 bytes, and a name takes
+// a line of more than one byte).
+constexpr int position_bits = 28;
+constexpr std::uint32_t position_mask = (std::uint32_t{1} << position_bits) - 1;
+
+std::uint32_t tag_of(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 60) << position_bits; }
+
+// The slot where `name` stands in `index`, or the free slot where it would go.
+template <class List, class NameOf>
+std::size_t slot_for(const NameIndex& index, const List& items, NameOf name_of, std::string_view name,
+                     bool fold) {
+  const std::size_t mask = index.slots.size() - 1;
+  const std::uint64_t hash = hash_name(name, fold);
+  const std::uint32_t tag = tag_of(hash);
+  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const std::uint32_t held = index.slots[slot];
+    if (held == 0) return slot;
+    if ((held & ~position_mask) == tag && same_name(name_of(items[(held & position_mask) - 1]), name, fold)) {
+      return slot;
+    }
+  }
+}
+
+// The position of the item named `name`, or npos.
+template <class List, class NameOf>
+std::size_t find_name(const NameIndex& index, const List& items, NameOf name_of, std::string_view name,
+                      bool fold) {
+  if (index.slots.empty()) return std::string_view::npos;
+  const std::uint32_t held = index.slots[slot_for(index, items, name_of, name, fold)];
+  return held == 0 ? std::string_view::npos : (held & position_mask) - 1;
+}
+
+// Files the last of `items` under its name; or, when an item of that name is
+// filed already, leaves the index alone and returns that item's position
+// (the caller then takes the new item off the list). npos when the name is
+// new. Every item before the last must be filed.
+template <class List, class NameOf>
+std::size_t file_name(NameIndex& index, const List& items, NameOf name_of, bool fold) {
+  const std::size_t position = items.size() - 1;
+  // Kept at most three quarters full; doubling keeps the cost per name flat.
+  if ((index.used + 1) * 4 > index.slots.size() * 3) {
+    // Every item before this one is filed, each under a name of its own, so
+    // they go in list order (the names' text is then read front to back)
+    // into the first free slot, with no name to compare.
+    index.slots.assign(std::max<std::size_t>(16, index.slots.size() * 2), 0);
+    const std::size_t mask = index.slots.size() - 1;
+    for (std::size_t at = 0; at < position; ++at) {
+      const std::uint64_t hash = hash_name(name_of(items[at]), fold);
+      std::size_t slot = hash & mask;
+      while (index.slots[slot] != 0) slot = (slot + 1) & mask;
+      index.slots[slot] = tag_of(hash) | static_cast<std::uint32_t>(at + 1);
+    }
+  }
+  const std::string_view name = name_of(items[position]);
+  const std::size_t slot = slot_for(index, items, name_of, name, fold);
+  if (index.slots[slot] != 0) return (index.slots[slot] & position_mask) - 1;
+  index.slots[slot] = tag_of(hash_name(name, fold)) | static_cast<std::uint32_t>(position + 1);
+  ++index.used;
+  return std::string_view::npos;
+}
+
 // The whole state of the line loop: where we are, and the value still open.
 struct Reader {
   Config* config;
   std::string_view name;
-  ConfigError* err;
+  const SectionFilter* keep;
   std::size_t line_no = 0;
-  ConfigSection* section = nullptr;
+  bool in_section = false;
+  std::string_view section_name{};
+  std::deque<ConfigEntry>* keys = nullptr;  // where the section's keys go
+  NameIndex* key_index = nullptr;
+  std::deque<ConfigEntry> scratch{};  // the keys of a section not kept, while it is read
+  NameIndex scratch_index{};
+  NameIndex header_index{};
+  std::deque<Header> headers{};       // every header but DEFAULT's
   ConfigEntry* open_entry = nullptr;  // the key whose value may continue
+  ConfigEntry repeat{};               // a key given again, while its value is read
   std::size_t open_indent = 0;        // indentation of that key's line
-  bool failed = false;
+  bool stopped = false;               // a malformed line ends the reading
+  std::vector<Fault> faults{};
 };
 
 void fail_format(Reader& r, std::string_view what, std::string_view text) {
-  r.failed = true;
-  r.err->message = "wrong config format";
-  r.err->detail = "bitloom: " + std::string(r.name) + ":" + std::to_string(r.line_no) + ": " +
-                  std::string(what) + ", got " + quote(text);
+  r.stopped = true;
+  r.faults.push_back(
+      {r.line_no,
+       {"wrong config format", "bitloom: " + std::string(r.name) + ":" + std::to_string(r.line_no) + ": " +
+                                   std::string(what) + ", got " + quote(text)}});
 }
 
-void fail(Reader& r, std::string message) {
-  r.failed = true;
-  r.err->message = std::move(message);
-  r.err->detail.clear();
+// The keys of a section that isn't kept are needed only to find repeats,
+// and a section other than DEFAULT can't come back without being refused.
+void end_section(Reader& r) {
+  if (r.keys == &r.scratch && !r.scratch.empty()) {
+    r.scratch = {};
+    r.scratch_index = {};
+  }
 }
 
 void open_section(Reader& r, std::string_view name) {
+  end_section(r);
+  r.in_section = true;
+  r.section_name = name;
+  r.keys = &r.scratch;
+  r.key_index = &r.scratch_index;
+  if (name != default_section) {
+    // A repeat is almost always a copy-and-paste slip that would hide data.
+    r.headers.push_back(
+        {name.data(), static_cast<std::uint32_t>(name.size()), static_cast<std::uint32_t>(r.line_no)});
+    const std::size_t first = file_name(r.header_index, r.headers, header_name, false);
+    if (first != std::string_view::npos) {
+      r.headers.pop_back();
+      r.faults.push_back(
+          {r.line_no,
+           {"section [" + std::string(name) + "] given twice (lines " +
+                std::to_string(r.headers[first].line) + " and " + std::to_string(r.line_no) + ")",
+            ""}});
+      return;  // its keys mix with nothing
+    }
+  }
+  if (*r.keep && !(*r.keep)(name)) return;
   auto [it, inserted] = r.config->sections.try_emplace(std::string(name));
   if (inserted) {
     it->second.name = std::string(name);
     it->second.line = r.line_no;
-  } else if (name != default_section) {
-    // DEFAULT may be opened again and its keys merge; any other repeat is
-    // almost always a copy-and-paste slip that would hide data.
-    fail(r, "section [" + std::string(name) + "] given twice (lines " + std::to_string(it->second.line) +
-                " and " + std::to_string(r.line_no) + ")");
-    return;
   }
-  r.section = &it->second;
+  // DEFAULT may be opened again and its keys merge.
+  r.keys = &it->second.entries;
+  r.key_index = &it->second.index;
 }
 
 void add_key(Reader& r, std::string_view key, std::string_view value, std::size_t indent) {
-  auto [it, inserted] = r.section->entries.try_emplace(to_lower(key));
-  if (!inserted) {
-    fail(r, "key " + quote(key) + " in [" + r.section->name + "] given twice (lines " +
-                std::to_string(it->second.line) + " and " + std::to_string(r.line_no) + ")");
+  r.keys->push_back(ConfigEntry{key.data(), static_cast<std::uint32_t>(key.size()),
+                                static_cast<std::uint32_t>(value.data() - key.data()),
+                                static_cast<std::uint32_t>(value.size()),
+                                static_cast<std::uint32_t>(r.line_no)});
+  const std::size_t first = file_name(*r.key_index, *r.keys, key_name, true);
+  if (first != std::string_view::npos) {
+    // Keys are compared without regard to case, so Digit1 and DIGIT1 clash.
+    r.faults.push_back(
+        {r.line_no,
+         {"key " + quote(key) + " in [" + std::string(r.section_name) + "] given twice (lines " +
+              std::to_string((*r.keys)[first].line) + " and " + std::to_string(r.line_no) + ")",
+          ""}});
+    // The repeat stays out of the section, but its value is still read.
+    r.repeat = r.keys->back();
+    r.keys->pop_back();
+    r.open_entry = &r.repeat;
+    r.open_indent = indent;
     return;
   }
-  it->second = ConfigEntry{std::string(key), value, r.line_no};
-  r.open_entry = &it->second;
+  r.open_entry = &r.keys->back();
   r.open_indent = indent;
 }
 
 // Classifies one line, in this order: blank, remark, continuation, header, key.
 void feed_line(Reader& r, std::string_view line) {
   ++r.line_no;
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
 
   std::size_t indent = 0;
   while (indent < line.size() && is_blank(line[indent])) ++indent;
@@ -77,8 +216,8 @@ void feed_line(Reader& r, std::string_view line) {
   if (r.open_entry != nullptr && indent > r.open_indent) {
     // The value now reaches to the end of this line; the lines between are
     // sorted out again when the value is read.
-    std::string_view& raw = r.open_entry->raw;
-    raw = std::string_view(raw.data(), static_cast<std::size_t>(body.data() + body.size() - raw.data()));
+    const char* const raw = r.open_entry->key + r.open_entry->raw_offset;
+    r.open_entry->raw_size = static_cast<std::uint32_t>(body.data() + body.size() - raw);
     return;
   }
   r.open_entry = nullptr;
@@ -90,7 +229,7 @@ void feed_line(Reader& r, std::string_view line) {
       return;
     }
   }
-  if (r.section == nullptr) {
+  if (!r.in_section) {
     fail_format(r, "expected a [section] header before any key", body);
     return;
   }
@@ -107,16 +246,24 @@ void feed_line(Reader& r, std::string_view line) {
   add_key(r, key, trim_blanks(body.substr(sign + 1)), indent);
 }
 
-// Parses the text that `config->text` holds.
-bool parse(Config* config, std::string_view name, ConfigError* err) {
-  Reader r{config, name, err};
+// Parses the text that `config->text` holds, keeping the sections `keep` names.
+bool parse(Config* config, std::string_view name, const SectionFilter& keep, ConfigError* err) {
+  Reader r{config, name, &keep};
   std::string_view text = config->text.view();
-  while (!text.empty() && !r.failed) {
-    const std::size_t end = std::min(text.find('\n'), text.size());
-    feed_line(r, text.substr(0, end));  // the last line may lack its line break
-    text.remove_prefix(std::min(end + 1, text.size()));
+  while (!text.empty() && !r.stopped) {
+    std::size_t next = 0;
+    feed_line(r, text.substr(0, line_length(text, &next)));
+    text.remove_prefix(next);
   }
-  return !r.failed;
+  if (r.faults.empty()) return true;
+  *err = r.faults.front().error;  // faults are found in file order
+  return false;
+}
+
+std::nullopt_t fail_read(std::string_view name, const std::string& reason, ConfigError* err) {
+  err->message = "cannot read " + quote(name) + ": " + reason;
+  err->detail.clear();
+  return std::nullopt;
 }
 
 bool is_remark(std::string_view line) {
@@ -126,19 +273,23 @@ bool is_remark(std::string_view line) {
 
 }  // namespace
 
-std::optional<Config> read_config_text(std::string_view text, std::string_view name, ConfigError* err) {
-  TextBuffer copy;
-  if (!copy_text(text, &copy)) {
-    *err = ConfigError{"cannot read " + quote(name) + ": " + std::strerror(ENOMEM), ""};
-    return std::nullopt;
-  }
-  return read_config(std::move(copy), name, err);
+std::string too_large_reason() {
+  return "larger than " + std::to_string(max_config_size >> 20) + " MiB; no LPC data file is that large";
 }
 
-std::optional<Config> read_config(TextBuffer text, std::string_view name, ConfigError* err) {
+std::optional<Config> read_config_text(std::string_view text, std::string_view name, ConfigError* err,
+                                       const SectionFilter& keep) {
+  if (text.size() > max_config_size) return fail_read(name, too_large_reason(), err);
+  TextBuffer copy;
+  if (!copy_text(text, &copy)) return fail_read(name, std::strerror(ENOMEM), err);
+  return read_config(std::move(copy), name, err, keep);
+}
+
+std::optional<Config> read_config(TextBuffer text, std::string_view name, ConfigError* err,
+                                  const SectionFilter& keep) {
   std::optional<Config> config(std::in_place);
   config->text = std::move(text);
-  if (!parse(&*config, name, err)) return std::nullopt;
+  if (!parse(&*config, name, keep, err)) return std::nullopt;
   return config;
 }
 
@@ -147,29 +298,32 @@ const ConfigSection* find_section(const Config& config, std::string_view name) {
   return it == config.sections.end() ? nullptr : &it->second;
 }
 
-const ConfigEntry* find_entry(const Config& config, const ConfigSection& section,
-                              std::string_view lower_key) {
-  const std::string key(lower_key);
-  if (const auto it = section.entries.find(key); it != section.entries.end()) return &it->second;
+std::size_t entry_index(const ConfigSection& section, std::string_view key) {
+  return find_name(section.index, section.entries, key_name, key, true);
+}
+
+const ConfigEntry* find_own_entry(const ConfigSection& section, std::string_view key) {
+  const std::size_t index = entry_index(section, key);
+  return index == std::string_view::npos ? nullptr : &section.entries[index];
+}
+
+const ConfigEntry* find_entry(const Config& config, const ConfigSection& section, std::string_view key) {
+  if (const ConfigEntry* own = find_own_entry(section, key)) return own;
   const ConfigSection* defaults = find_section(config, default_section);
-  if (defaults == nullptr) return nullptr;
-  const auto it = defaults->entries.find(key);
-  return it == defaults->entries.end() ? nullptr : &it->second;
+  return defaults == nullptr ? nullptr : find_own_entry(*defaults, key);
 }
 
 bool next_value_line(ValueLineCursor& cursor, std::string_view* line) {
   // Every line of the span after the first was read as a continuation, a
   // remark or a blank line; on the key's own line '#' and ';' are text.
   while (!cursor.done) {
-    const std::size_t end = cursor.rest.find('\n');
-    std::string_view text = cursor.rest.substr(0, end);
-    if (end == std::string_view::npos) {
-      cursor.done = true;
-    } else {
-      cursor.rest.remove_prefix(end + 1);
-    }
+    const std::string_view rest(cursor.rest, cursor.rest_size);
+    std::size_t next = 0;
+    const std::string_view text = rest.substr(0, line_length(rest, &next));
+    cursor.done = next == text.size();  // no line end: the span's last line
+    cursor.rest += next;
+    cursor.rest_size -= static_cast<std::uint32_t>(next);
     const bool first = std::exchange(cursor.first, false);
-    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
     if (first || !is_remark(text)) {
       *line = trim_blanks(text);
       return true;
@@ -191,14 +345,15 @@ std::string value_text(const ConfigEntry& entry) {
 
 std::size_t file_line(const ConfigEntry& entry, std::size_t value_line) {
   // Count the span's lines, remarks included, up to the value line wanted.
-  std::string_view rest = entry.raw;
+  std::string_view rest = raw_value(entry);
   std::size_t raw_line = 0;
   std::size_t seen = 0;
   for (bool first = true;; first = false) {
-    const std::size_t end = rest.find('\n');
-    if ((first || !is_remark(rest.substr(0, end))) && seen++ == value_line) break;
-    if (end == std::string_view::npos) break;
-    rest.remove_prefix(end + 1);
+    std::size_t next = 0;
+    const std::size_t length = line_length(rest, &next);
+    if ((first || !is_remark(rest.substr(0, length))) && seen++ == value_line) break;
+    if (next == length) break;  // the span's last line
+    rest.remove_prefix(next);
     ++raw_line;
   }
   return entry.line + raw_line;

@@ -2,10 +2,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text_util.h"
 
@@ -18,29 +22,56 @@ struct ConfigError {
   std::string detail;
 };
 
-/// One key of a section, with its raw value (not yet substituted).
+/// One key of a section, with its raw value (not yet substituted). It points
+/// into the file's text and is kept small, since a file may hold millions of
+/// keys: offsets fit 32 bits because no file beyond max_config_size is read.
 struct ConfigEntry {
-  std::string key;  ///< as written in the file
-  /// The value where it stands in the file: from the first character after
-  /// the key's '=' or ':' to the end of its last continuation line, with the
-  /// remark and blank lines between them. next_value_line reads it.
-  std::string_view raw;
-  std::size_t line = 0;  ///< file line of the key
+  const char* key = nullptr;  ///< the key as written in the file
+  std::uint32_t key_size = 0;
+  std::uint32_t raw_offset = 0;  ///< where the value starts, counted from `key`
+  /// The value's span: from the first character after the key's '=' or ':'
+  /// to the end of its last continuation line, with the remark and blank
+  /// lines between them. next_value_line reads it.
+  std::uint32_t raw_size = 0;
+  std::uint32_t line = 0;  ///< file line of the key
+};
+
+/// The key as the file spells it.
+inline std::string_view key_name(const ConfigEntry& entry) { return {entry.key, entry.key_size}; }
+
+/// The value's span in the file's text.
+inline std::string_view raw_value(const ConfigEntry& entry) {
+  return {entry.key + entry.raw_offset, entry.raw_size};
+}
+
+/// Where names stand in a list, for finding one among millions without
+/// sorting or copying them: open addressing over the list's positions.
+struct NameIndex {
+  std::vector<std::uint32_t> slots;  ///< 0 for a free slot, else position + 1
+  std::size_t used = 0;
 };
 
 struct ConfigSection {
   std::string name;
   std::size_t line = 0;
-  std::map<std::string, ConfigEntry> entries;  ///< by lower-case key
+  /// In file order. A deque grows without copying what it holds, so a
+  /// section of millions of keys costs little more than the keys themselves.
+  std::deque<ConfigEntry> entries;
+  NameIndex index;  ///< the entries by key, without regard to case
 };
 
-/// A parsed LPC data file. DEFAULT, when present, is a section like any other.
+/// A parsed LPC data file. DEFAULT, when kept, is a section like any other.
 /// The values point into `text`, the whole file, which the Config owns; the
 /// text's buffer moves with the Config, so the views hold as long as it lives.
 struct Config {
   TextBuffer text;
-  std::map<std::string, ConfigSection> sections;  ///< by exact name
+  std::map<std::string, ConfigSection> sections;  ///< the sections kept, by exact name
 };
+
+/// Says whether the keys of a section, by its name, are kept. Every section
+/// is still read and checked (a repeated section or key is refused); the
+/// keys of the others are let go when their section ends. Empty keeps all.
+using SectionFilter = std::function<bool(std::string_view)>;
 
 inline constexpr std::string_view default_section = "DEFAULT";
 
@@ -51,25 +82,40 @@ inline constexpr std::size_t max_config_size = std::size_t{256} << 20;
 
 /// Parses a copy of the text of an LPC data file; `name` is used in
 /// diagnostics only. Empty, with `err` set, when the text is refused.
-std::optional<Config> read_config_text(std::string_view text, std::string_view name, ConfigError* err);
+std::optional<Config> read_config_text(std::string_view text, std::string_view name, ConfigError* err,
+                                       const SectionFilter& keep = {});
 
 /// Parses the whole text of an LPC data file, which the Config then owns.
-std::optional<Config> read_config(TextBuffer text, std::string_view name, ConfigError* err);
+std::optional<Config> read_config(TextBuffer text, std::string_view name, ConfigError* err,
+                                  const SectionFilter& keep = {});
+
+/// Why a text longer than max_config_size is refused.
+std::string too_large_reason();
 
 /// The section named exactly `name`, or null.
 const ConfigSection* find_section(const Config& config, std::string_view name);
 
-/// The entry for `lower_key` in `section`, else in DEFAULT, else null.
-const ConfigEntry* find_entry(const Config& config, const ConfigSection& section, std::string_view lower_key);
+/// The place of `key` (in any case) among the entries of `section`, or npos.
+std::size_t entry_index(const ConfigSection& section, std::string_view key);
 
-/// A place in the lines of a value, for reading them one at a time.
+/// The entry for `key` (in any case) in `section` alone, or null.
+const ConfigEntry* find_own_entry(const ConfigSection& section, std::string_view key);
+
+/// The entry for `key` (in any case) in `section`, else in DEFAULT, else null.
+const ConfigEntry* find_entry(const Config& config, const ConfigSection& section, std::string_view key);
+
+/// A place in the lines of a value, for reading them one at a time. Small,
+/// since a chain of references keeps one for every value it passes through.
 struct ValueLineCursor {
-  std::string_view rest;  ///< the part of the value's span not yet read
+  const char* rest = nullptr;  ///< the part of the value's span not yet read
+  std::uint32_t rest_size = 0;
   bool first = true;
   bool done = false;
 };
 
-inline ValueLineCursor value_lines(const ConfigEntry& entry) { return ValueLineCursor{entry.raw}; }
+inline ValueLineCursor value_lines(const ConfigEntry& entry) {
+  return ValueLineCursor{entry.key + entry.raw_offset, entry.raw_size};
+}
 
 /// Sets `line` to the next line of the value, without surrounding blanks,
 /// skipping remark lines; returns false after the last line.

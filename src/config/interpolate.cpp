@@ -1,7 +1,7 @@
 #include "config/interpolate.h"
 
-#include <map>
-#include <set>
+#include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "text_util.h"
@@ -9,55 +9,74 @@
 namespace bitloom {
 namespace {
 
+constexpr std::uint32_t no_flag = 0xFFFFFFFF;
+
+// Marks per entry of the taking section and of DEFAULT.
+constexpr std::uint8_t expanding = 1;  // on the stack now: naming it again is a loop
+constexpr std::uint8_t expands_to_nothing = 2;
+
 // One value being expanded. The expansion runs on an explicit stack rather
-// than by recursion, so a chain of thousands of references can't overflow
-// the call stack.
+// than by recursion, so a chain a million references deep can't overflow
+// the call stack; the deque grows without moving the frames it holds.
 struct Frame {
   const ConfigEntry* entry;
-  std::string lower_key;
   ValueLineCursor cursor;
-  std::string_view line;  // what is left of the current line
-  bool in_line = false;   // `line` is being read
-  bool had_line = false;  // a line break goes before the next line
-  std::string out;        // unused by the value taken, which goes to the sink
+  std::string_view line{};  // what is left of the current line
+  std::uint32_t flag;       // the entry's place among the marks, or no_flag
+  bool in_line = false;     // `line` is being read
+  bool had_line = false;    // a line break goes before the next line
+  bool gave_text = false;   // the value has given some text so far
 };
 
-Frame frame_for(const ConfigEntry& entry, std::string lower_key) {
-  return Frame{&entry, std::move(lower_key), value_lines(entry), {}, false, false, {}};
+// "64 MiB", or "100 bytes" for a limit that isn't a whole number of MiB.
+std::string size_text(std::size_t size) {
+  return size % (std::size_t{1} << 20) == 0 ? std::to_string(size >> 20) + " MiB"
+                                            : std::to_string(size) + " bytes";
 }
 
 std::string where(const ConfigEntry& entry) {
-  return "in " + quote(entry.key) + " (line " + std::to_string(entry.line) + ")";
+  return "in " + quote(key_name(entry)) + " (line " + std::to_string(entry.line) + ")";
+}
+
+// A key as a reference finds it: in the taking section, else in DEFAULT.
+struct Target {
+  const ConfigEntry* entry = nullptr;
+  std::uint32_t flag = no_flag;
+};
+
+Target look_up(const ConfigSection& section, const ConfigSection* defaults, std::string_view name) {
+  constexpr std::size_t none = std::string_view::npos;
+  if (const std::size_t own = entry_index(section, name); own != none) {
+    return {&section.entries[own], static_cast<std::uint32_t>(own)};
+  }
+  if (defaults == nullptr) return {};
+  const std::size_t index = entry_index(*defaults, name);
+  if (index == none) return {};
+  return {&defaults->entries[index], static_cast<std::uint32_t>(section.entries.size() + index)};
 }
 
 }  // namespace
 
 bool substitute(const Config& config, const ConfigSection& section, const ConfigEntry& entry,
-                const TextSink& sink, std::string* err) {
-  // Each referenced key is expanded once and then reused, which keeps the
-  // work in proportion to the text produced even when a key is named often.
-  std::map<std::string, std::string> done;
-  std::set<std::string> in_progress;
-  std::size_t added = 0;
+                const TextSink& sink, std::string* err, const SubstitutionLimits& limits) {
+  const ConfigSection* defaults = find_section(config, default_section);
+  if (defaults == &section) defaults = nullptr;
+  // Made at the first reference, since most values hold none.
+  std::vector<std::uint8_t> marks;
+  std::size_t added = 0;  // text the references added
+  std::size_t work = 0;   // referenced text read, and references
 
-  std::vector<Frame> stack;
-  stack.push_back(frame_for(entry, to_lower(entry.key)));
-  in_progress.insert(stack.back().lower_key);
+  std::deque<Frame> stack;
+  stack.push_back(Frame{&entry, value_lines(entry), {}, no_flag});
 
   const auto emit = [&](std::string_view text) {
-    if (stack.size() == 1) {
-      sink(text);
-    } else {
-      stack.back().out += text;
-    }
-  };
-  const auto emit_reference = [&](std::string_view text) {
-    added += text.size();
-    if (added > substitution_limit) {
-      *err = "substitution makes the value longer than " + std::to_string(substitution_limit >> 20) + " MiB";
+    if (text.empty()) return true;
+    stack.back().gave_text = true;
+    if (stack.size() > 1 && (added += text.size()) > limits.text) {
+      *err = "substitution makes the value longer than " + size_text(limits.text);
       return false;
     }
-    emit(text);
+    sink(text);
     return true;
   };
 
@@ -66,16 +85,16 @@ bool substitute(const Config& config, const ConfigSection& section, const Config
     if (!frame.in_line) {
       std::string_view next;
       if (!next_value_line(frame.cursor, &next)) {
-        in_progress.erase(frame.lower_key);
-        std::string finished = std::move(frame.out);
-        std::string key = std::move(frame.lower_key);
+        // A key that gave nothing gives nothing again: it is skipped from
+        // then on, so keys of empty text named over and over cost nothing.
+        if (frame.flag != no_flag) marks[frame.flag] = frame.gave_text ? 0 : expands_to_nothing;
+        const bool gave_text = frame.gave_text;
         stack.pop_back();
         if (stack.empty()) return true;
-        if (!emit_reference(finished)) return false;
-        done.emplace(std::move(key), std::move(finished));
+        stack.back().gave_text = stack.back().gave_text || gave_text;
         continue;
       }
-      if (frame.had_line) emit("\n");
+      if (frame.had_line && !emit("\n")) return false;
       frame.had_line = true;
       frame.in_line = true;
       frame.line = next;
@@ -84,13 +103,13 @@ bool substitute(const Config& config, const ConfigSection& section, const Config
     // A reference never spans lines: a line break can't stand in a key name.
     const std::string_view text = frame.line;
     const std::size_t percent = text.find('%');
-    emit(text.substr(0, percent));
+    if (!emit(text.substr(0, percent))) return false;
     if (percent == std::string_view::npos) {
       frame.in_line = false;
       continue;
     }
     if (text.compare(percent, 2, "%%") == 0) {
-      emit("%");
+      if (!emit(text.substr(percent, 1))) return false;
       frame.line.remove_prefix(percent + 2);
       continue;
     }
@@ -101,27 +120,34 @@ bool substitute(const Config& config, const ConfigSection& section, const Config
              " " + where(*frame.entry);
       return false;
     }
-    const std::string name(text.substr(percent + 2, close - percent - 2));
-    const std::string lower_name = to_lower(name);
+    const std::string_view name = text.substr(percent + 2, close - percent - 2);
     frame.line.remove_prefix(close + 2);
 
-    if (const auto hit = done.find(lower_name); hit != done.end()) {
-      if (!emit_reference(hit->second)) return false;
-      continue;
-    }
-    if (in_progress.count(lower_name) != 0) {
-      *err = "%(" + name + ")s " + where(*frame.entry) + " leads back to itself";
+    const Target target = look_up(section, defaults, name);
+    if (target.entry == nullptr) {
+      *err = "%(" + std::string(name) + ")s " + where(*frame.entry) + " names no key in [" + section.name +
+             "] or [DEFAULT]";
       return false;
     }
-    const ConfigEntry* target = find_entry(config, section, lower_name);
-    if (target == nullptr) {
-      *err =
-          "%(" + name + ")s " + where(*frame.entry) + " names no key in [" + section.name + "] or [DEFAULT]";
+    if (marks.empty()) {
+      marks.assign(section.entries.size() + (defaults == nullptr ? 0 : defaults->entries.size()), 0);
+      // The value taken is on the stack too: naming it is a loop.
+      stack.front().flag = look_up(section, defaults, key_name(entry)).flag;
+      if (stack.front().flag != no_flag) marks[stack.front().flag] = expanding;
+    }
+    if (++work > limits.work) break;
+    if ((marks[target.flag] & expands_to_nothing) != 0) continue;
+    if ((marks[target.flag] & expanding) != 0) {
+      *err = "%(" + std::string(name) + ")s " + where(*frame.entry) + " leads back to itself";
       return false;
     }
-    in_progress.insert(lower_name);
-    stack.push_back(frame_for(*target, lower_name));
+    if ((work += target.entry->raw_size) > limits.work) break;
+    marks[target.flag] = expanding;
+    stack.push_back(Frame{target.entry, value_lines(*target.entry), {}, target.flag});
   }
+  *err = "substitution reads more than " + size_text(limits.work) +
+         " of referenced values; the references repeat too often";
+  return false;
 }
 
 }  // namespace bitloom

@@ -10,19 +10,28 @@
 
 namespace bitloom {
 
-/// How much text references may add to one taken value, so that a file of
-/// nested references can't run for ever or exhaust memory.
-inline constexpr std::size_t substitution_limit = std::size_t{64} << 20;
+/// How much one taken value's references may give and cost.
+struct SubstitutionLimits {
+  /// The text that references add to the value, counted once where it
+  /// reaches the digit reader: past 64 MiB no ROM's data can be meant.
+  std::size_t text = std::size_t{64} << 20;
+  /// The referenced text read in all, each reference's value counted every
+  /// time it is expanded, plus one for each reference. Text that expands to
+  /// nothing adds nothing to `text`, so this bounds the work of references
+  /// nested and repeated without end.
+  std::size_t work = std::size_t{1} << 30;
+};
 
 /// Receives an expanded value piece by piece, in order.
 using TextSink = std::function<void(std::string_view)>;
 
 /// Expands the value of `entry` as seen from `section`: "%%" stands for "%",
 /// "%(name)s" for the expanded value of key `name` in `section` or DEFAULT.
-/// The text goes to `sink` as it is made, so a long value is never copied
-/// whole. On failure `err` names the reason: a stray '%', a missing key, a
-/// loop, or an expansion beyond `substitution_limit`.
+/// The text goes to `sink` as it is read, so no expansion is ever stored:
+/// memory follows the depth of the references, never their output. On
+/// failure `err` names the reason: a stray '%', a missing key, a loop, or an
+/// expansion beyond one of the two limits.
 bool substitute(const Config& config, const ConfigSection& section, const ConfigEntry& entry,
-                const TextSink& sink, std::string* err);
+                const TextSink& sink, std::string* err, const SubstitutionLimits& limits = {});
 
 }  // namespace bitloom

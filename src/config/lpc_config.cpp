@@ -143,11 +143,15 @@ void take_item(DigitListReader& r, std::string_view segment, bool last) {
 
 std::string entry_label(const std::string& bank, const ConfigEntry& entry, std::size_t line,
                         bool from_default) {
-  return bank + " " + entry.key + " (line " + std::to_string(line) + (from_default ? " in [DEFAULT]" : "") +
-         "): ";
+  return bank + " " + std::string(key_name(entry)) + " (line " + std::to_string(line) +
+         (from_default ? " in [DEFAULT]" : "") + "): ";
 }
 
 }  // namespace
+
+bool is_lpc_section(std::string_view name) {
+  return name == default_section || name == "Main" || name == "Bank0" || name == "Bank1";
+}
 
 bool select_pack_mode(const Config& config, PackMode* mode, ConfigError* err) {
   const ConfigSection* main = find_section(config, "Main");
@@ -160,7 +164,8 @@ bool select_pack_mode(const Config& config, PackMode* mode, ConfigError* err) {
   std::string reason;
   if (!substitute(
           config, *main, *pack, [&](std::string_view piece) { value += piece; }, &reason)) {
-    *err = ConfigError{"Main " + pack->key + " (line " + std::to_string(pack->line) + "): " + reason, ""};
+    *err = ConfigError{
+        "Main " + std::string(key_name(*pack)) + " (line " + std::to_string(pack->line) + "): " + reason, ""};
     return false;
   }
   const std::optional<PackMode> selected = pack_mode_for(value);
@@ -180,7 +185,7 @@ bool read_digits(const Config& config, const PackMode& mode, BankData* bank_data
     for (std::size_t d = 0; d < digits.size(); ++d) {
       const ConfigEntry* entry = find_entry(config, *section, "digit" + std::to_string(d + 1));
       if (entry == nullptr) continue;
-      const bool from_default = section->entries.count(to_lower(entry->key)) == 0;
+      const bool from_default = find_own_entry(*section, key_name(*entry)) == nullptr;
 
       // The substituted text goes straight into the reader, never stored.
       DigitListReader reader = start_digit_list(&digits[d], mode.bank_len);
@@ -194,7 +199,7 @@ bool read_digits(const Config& config, const PackMode& mode, BankData* bank_data
       if (!finish_digit_list(reader)) {
         // Without a '%' the text is the value as it stands, and a fault can
         // be traced to its own line; after substitution only the key line is sure.
-        const bool plain = entry->raw.find('%') == std::string_view::npos;
+        const bool plain = raw_value(*entry).find('%') == std::string_view::npos;
         const std::size_t line = plain ? file_line(*entry, reader.error.value_line) : entry->line;
         *err = ConfigError{entry_label(bank, *entry, line, from_default) + reader.error.reason, ""};
         return false;

@@ -35,6 +35,10 @@ struct DigitListError {
   std::size_t value_line = 0;  ///< 0-based line of the value where the fault is
 };
 
+/// The sections whose keys a run may take: DEFAULT, Main, Bank0 and Bank1.
+/// The reader keeps only these (a SectionFilter).
+bool is_lpc_section(std::string_view name);
+
 /// Reads `pack` from [Main] (or DEFAULT, while [Main] exists).
 bool select_pack_mode(const Config& config, PackMode* mode, ConfigError* err);
 

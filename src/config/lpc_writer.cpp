@@ -5,6 +5,30 @@
 #include "text_util.h"
 
 namespace bitloom {
+namespace {
+
+// The image's name on a remark line. A line break (LF or a lone CR) in a
+// file name would end the remark and put the rest of the name on lines of
+// its own, as sections and keys; so control bytes are written \xNN, and a
+// backslash as \\ so that the escape can't be mistaken for the name.
+std::string remark_text(std::string_view name) {
+  std::string text;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\\') {
+      text += "\\\\";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      text += escaped;
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+}  // namespace
 
 std::string lpc_data_text(const std::map<std::string, BankBytes>& bank_data, const PackMode& mode,
                           std::string_view source) {
@@ -15,7 +39,7 @@ std::string lpc_data_text(const std::map<std::string, BankBytes>& bank_data, con
     pack += to_lower(bank);
   }
 
-  std::string text = "# Unpacked from " + std::string(source) +
+  std::string text = "# Unpacked from " + remark_text(source) +
                      " by bitloom-unpack: " + (both ? "two banks" : "one bank") + ", " +
                      std::to_string(mode.bank_len) + " bytes per digit.\n[Main]\npack = " + pack + "\n";
   for (const auto& [bank, digits] : bank_data) {

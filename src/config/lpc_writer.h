@@ -11,9 +11,9 @@
 namespace bitloom {
 
 /// An LPC data file that packs to the same banks: a remark line naming
-/// `source`, [Main] with `pack`, then one section per bank with Digit1 to
-/// Digit8. Values are parenthesised hex items, sixteen to a line, each
-/// list ending in a comma; an empty digit is written "()".
+/// `source` (control bytes escaped, so the name stays on that line), [Main] with `pack`, then one section per
+/// bank with Digit1 to Digit8. Values are parenthesised hex items, sixteen to a line, each list ending in a
+/// comma; an empty digit is written "()".
 std::string lpc_data_text(const std::map<std::string, BankBytes>& bank_data, const PackMode& mode,
                           std::string_view source);
 

@@ -49,7 +49,10 @@ bool read_all(int fd, std::size_t limit, TextBuffer* out, bool* too_large, std::
         *too_large = true;
         return false;
       }
-      capacity = std::min(capacity * 2, limit + 1);
+      // Straight to limit + 1 once doubling reaches the limit: growing by
+      // the last byte alone would copy the whole text once more and, for an
+      // endless input, hold twice the limit.
+      capacity = capacity * 2 >= limit ? limit + 1 : capacity * 2;
       std::unique_ptr<char[]> bigger = text ? allocate_text(capacity) : nullptr;
       if (bigger) std::copy_n(text.get(), size, bigger.get());
       text = std::move(bigger);

@@ -1,9 +1,11 @@
 #include "run.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "config/ini_reader.h"
 #include "config/lpc_config.h"
+#include "files/process.h"
 #include "files/replace_file.h"
 #include "image/pack.h"
 #include "text_util.h"
@@ -16,9 +18,19 @@ void report(const std::string& line) {
   std::fputc('\n', stdout);
 }
 
-int stop(const std::string& message, const std::string& detail = "") {
+// Ends the report: 0 when all of it reached stdout. Otherwise the image may
+// well be written, but the user hasn't been told what went into it: that is
+// said on stderr, and the run fails.
+int end_report(const StandardStreams& streams) {
+  const int error = standard_output_error(streams);
+  if (error == 0) return 0;
+  std::fprintf(stderr, "bitloom: cannot write the report: %s\n", std::strerror(error));
+  return 1;
+}
+
+int stop(const StandardStreams& streams, const std::string& message, const std::string& detail = "") {
   report("Error: " + message);
-  std::fflush(stdout);
+  end_report(streams);  // before the detail, so that both come in order where they meet
   if (!detail.empty()) std::fprintf(stderr, "%s\n", detail.c_str());
   return 1;
 }
@@ -56,21 +68,21 @@ bool write_image(const RunPaths& paths, const std::vector<std::vector<std::uint8
 
 }  // namespace
 
-int run(const RunPaths& paths) {
+int run(const RunPaths& paths, const StandardStreams& streams) {
   report("Reading: " + paths.config_path);
 
   ConfigError error;
   const std::optional<Config> config = read_config(paths.config.fd, paths.config_path, &error);
-  if (!config) return stop(error.message, error.detail);
+  if (!config) return stop(streams, error.message, error.detail);
 
   PackMode mode;
-  if (!select_pack_mode(*config, &mode, &error)) return stop(error.message, error.detail);
+  if (!select_pack_mode(*config, &mode, &error)) return stop(streams, error.message, error.detail);
   std::string banks;
   for (const std::string& bank : mode.banks) banks += (banks.empty() ? "" : " and ") + to_lower(bank);
   report("Converting " + banks + ", data length " + std::to_string(mode.bank_len) + " bytes");
 
   BankData bank_data;
-  if (!read_digits(*config, mode, &bank_data, &error)) return stop(error.message, error.detail);
+  if (!read_digits(*config, mode, &bank_data, &error)) return stop(streams, error.message, error.detail);
 
   std::vector<std::vector<std::uint8_t>> bank_images;
   for (const auto& [bank, digits] : bank_data) {
@@ -85,9 +97,9 @@ int run(const RunPaths& paths) {
   report("Saving to " + paths.output_path);
   std::string reason;
   if (!write_image(paths, bank_images, mode.bank_len, &reason)) {
-    return stop("cannot write '" + paths.output_path + "': " + reason);
+    return stop(streams, "cannot write '" + paths.output_path + "': " + reason);
   }
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  return end_report(streams);
 }
 
 }  // namespace bitloom

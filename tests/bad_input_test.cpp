@@ -1,12 +1,24 @@
 // A catalogue of hostile inputs and file-system states, run end to end. Each
-// row says what the folder holds, how bitloom is started, what it must say,
-// and what every file must hold afterwards.
+// row says what the folder holds, how bitloom (or bitloom-unpack) is
+// started, what it must say, and what every file must hold afterwards. Rows
+// that need root (other users, groups, attributes only root may set) or a
+// tool (strace, setfacl, setfattr) are skipped with a note where they can't
+// run.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <map>
 
 #include "run_binary.h"
 
@@ -19,8 +31,14 @@ using namespace bitloom::testing;
 const std::string good_data = "[Main]\npack = bank1\n[Bank1]\nDigit1 = (0x01,)\n";
 const std::string good_image = "\xFF\xFF" + std::string(2046, '\xFE');
 const std::string old_image = std::string(2048, '\x5A');
+// What bitloom-unpack -i rom.bin -p bank1 makes of good_image.
+const std::string unpacked_text =
+    "# Unpacked from rom.bin by bitloom-unpack: one bank, 256 bytes per digit.\n"
+    "[Main]\npack = bank1\n\n[Bank1]\nDigit1 = (\n    0x01,\n    )\n"
+    "Digit2 = ()\nDigit3 = ()\nDigit4 = ()\nDigit5 = ()\nDigit6 = ()\nDigit7 = ()\nDigit8 = ()\n";
 
 enum class After { old_kept, new_image, absent, untouched };
+enum class Inode { any, kept, new_file };  // of the image file, when it existed
 
 struct Row {
   const char* what = "";
@@ -35,10 +53,30 @@ struct Row {
   bool unprivileged = false;          // permission bits must count
   rlim_t file_size_limit = RLIM_INFINITY;
   std::string stdin_text{};
+  std::string binary = BITLOOM_BINARY;
+  std::string expected = good_image;  // what new_image means
+  std::string stdin_file{};           // a file of the folder as stdin
+  bool stdin_never_ends = false;      // stdin a pipe that stays open and empty
+  std::vector<int> closed{};          // standard descriptors closed at start
+  std::string stdout_path{};          // stdout there (/dev/full), not captured
+  bool needs_root = false;            // other users, groups, security attributes
+  std::vector<gid_t> groups{};        // the unprivileged user's groups
+  const char* tool = nullptr;         // a program the setup needs
+  std::string traced{};               // system calls strace logs
+  std::string inject{};               // strace tampering with them
+  std::vector<std::string> calls{};   // the traced calls, in order ("rename*" as rename)
+  int signal = 0;                     // sent once the file `made` exists
+  std::string made{};
+  Inode inode = Inode::any;
+  std::vector<std::string> absent{};  // other names that must not exist afterwards
+  std::function<void(const fs::path&)> check{};
 };
 
-constexpr fs::perms read_only_folder = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                       fs::perms::others_read | fs::perms::others_exec;
+// Read-only to everyone, the owner included, so that the rows mean the same
+// whether the tests run as root (the row then runs as nobody) or not.
+constexpr fs::perms read_only_folder = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                       fs::perms::group_exec | fs::perms::others_read |
+                                       fs::perms::others_exec;
 
 void with_data(const fs::path& dir, const std::string& data) { write_file(dir / "bitloom.ini", data); }
 
@@ -272,6 +310,109 @@ std::vector<Row> catalogue() {
        .setup = data("[Main]\r\npack = bank1\r\n[Bank1]\r\nDigit1 = (\r\n  0x01,)\r\n"),
        .status = 0,
        .after = After::new_image},
+
+      // --- standard streams that are closed or full ---
+      {.what = "stdout closed, a bad data file: nothing lands in the image file",
+       .setup = data_and_old("garbage\n"),
+       .status = 1,
+       .err = "bitloom: cannot write the report: Bad file descriptor\n",
+       .after = After::old_kept,
+       .closed = {1}},
+      {.what = "stdout closed: the image is written, the report can't be",
+       .setup = data(good_data),
+       .args = {"-o", "img.bin"},
+       .status = 1,
+       .err = "bitloom: cannot write the report: Bad file descriptor\n",
+       .after = After::new_image,
+       .image = "img.bin",
+       .closed = {1}},
+      {.what = "stderr closed, a bad data file: nothing lands in the image file",
+       .setup = data_and_old("garbage\n"),
+       .args = {"-o", "quorvel.bin", "-c", "bitloom.ini"},
+       .status = 1,
+       .out = "Reading: bitloom.ini\nError: wrong config format\n",
+       .after = After::old_kept,
+       .closed = {2}},
+      {.what = "stdin closed, the LPC data file read from it",
+       .setup = [](const fs::path& dir) { with_old_image(dir); },
+       .args = {"-o", "quorvel.bin", "-c", "-"},
+       .status = 1,
+       .out = "Reading: -\nError: pack option is not defined\n",
+       .after = After::old_kept,
+       .closed = {0}},
+      {.what = "report on a full disk: the image is written, the run fails",
+       .setup = data(good_data),
+       .status = 1,
+       .err = "bitloom: cannot write the report: No space left on device\n",
+       .after = After::new_image,
+       .stdout_path = "/dev/full"},
+      {.what = "an Error line on a full disk",
+       .setup = data_and_old("[Main]\n"),
+       .status = 1,
+       .err = "bitloom: cannot write the report: No space left on device\n",
+       .after = After::old_kept,
+       .stdout_path = "/dev/full"},
+      {.what = "help on a full disk",
+       .args = {"-h"},
+       .status = 1,
+       .err = "bitloom: cannot write the help screen: No space left on device\n",
+       .after = After::absent,
+       .stdout_path = "/dev/full"},
+      {.what = "help with stdout closed",
+       .args = {"-h"},
+       .status = 1,
+       .err = "bitloom: cannot write the help screen: Bad file descriptor\n",
+       .after = After::absent,
+       .closed = {1}},
+      {.what = "bitloom-unpack's help on a full disk",
+       .args = {"-h"},
+       .status = 1,
+       .err = "bitloom-unpack: cannot write the help screen: No space left on device\n",
+       .after = After::absent,
+       .binary = BITLOOM_UNPACK_BINARY,
+       .stdout_path = "/dev/full"},
+      {.what = "bitloom-unpack writing the data file to a closed stdout",
+       .setup = [](const fs::path& dir) { write_file(dir / "rom.bin", good_image); },
+       .args = {"-i", "rom.bin", "-p", "bank1"},
+       .status = 1,
+       .err = "bitloom-unpack: error: cannot write to standard output: Bad file descriptor\n",
+       .after = After::old_kept,
+       .image = "rom.bin",
+       .binary = BITLOOM_UNPACK_BINARY,
+       .closed = {1}},
+      {.what = "bitloom-unpack with stderr closed writes its file",
+       .setup = [](const fs::path& dir) { write_file(dir / "rom.bin", good_image); },
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", "back.ini"},
+       .status = 0,
+       .after = After::new_image,
+       .image = "back.ini",
+       .binary = BITLOOM_UNPACK_BINARY,
+       .expected = unpacked_text,
+       .closed = {2}},
+
+      // --- the LPC data file is never the image's target ---
+      {.what = "standard input redirected from the file -o names",
+       .setup = [](const fs::path& dir) { write_file(dir / "data.ini", good_data); },
+       .args = {"-c", "-", "-o", "data.ini"},
+       .status = 2,
+       .err = "argument -o/--output: 'data.ini' is the LPC data file itself (on standard input); "
+              "refusing to overwrite it\n",
+       .after = After::old_kept,
+       .image = "data.ini",
+       .stdin_file = "data.ini"},
+      {.what = "standard input redirected from the file a link names",
+       .setup =
+           [](const fs::path& dir) {
+             write_file(dir / "data.ini", good_data);
+             fs::create_symlink("data.ini", dir / "link.ini");
+           },
+       .args = {"-c", "-", "-o", "link.ini"},
+       .status = 2,
+       .err = "'link.ini' is the LPC data file itself (on standard input)",
+       .after = After::old_kept,
+       .image = "data.ini",
+       .stdin_file = "data.ini"},
+
   };
 }
 
@@ -281,32 +422,90 @@ bool is_file(const fs::path& path) {
   return fs::is_regular_file(path, ignored);
 }
 
-// Temporary files are named ".<image>.XXXXXX"; none may be left behind.
+// Temporary files are named ".bitloom-XXXXXX" (earlier ".<image>.XXXXXX");
+// none may be left behind.
 std::vector<std::string> leftovers(const fs::path& dir) {
   std::vector<std::string> found;
   for (const auto& entry : fs::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
-    if (name.size() > 8 && name[0] == '.' && name[name.size() - 7] == '.') found.push_back(name);
+    if (name.rfind(".bitloom-", 0) == 0 ||
+        (name.size() > 8 && name[0] == '.' && name[name.size() - 7] == '.')) {
+      found.push_back(name);
+    }
   }
   return found;
+}
+
+// What a file has beside its bytes, through links.
+struct FileState {
+  bool exists = false;
+  struct stat st {};
+  std::map<std::string, std::string> attributes{};  // extended, ACLs included
+};
+
+FileState state_of(const fs::path& path) {
+  FileState state;
+  state.exists = ::stat(path.c_str(), &state.st) == 0 && S_ISREG(state.st.st_mode);
+#ifdef __linux__
+  char names[4096];
+  const ssize_t size = state.exists ? ::listxattr(path.c_str(), names, sizeof names) : -1;
+  for (ssize_t at = 0; at < size; at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
+    char value[4096];
+    const ssize_t n = ::getxattr(path.c_str(), names + at, value, sizeof value);
+    state.attributes[names + at] = n < 0 ? "(unreadable)" : std::string(value, static_cast<std::size_t>(n));
+  }
+#endif
+  return state;
+}
+
+// Strace names the same call rename, renameat or renameat2 by system.
+std::vector<std::string> plain_calls(std::vector<std::string> calls) {
+  for (std::string& call : calls) {
+    if (call.rfind("rename", 0) == 0) call = "rename";
+  }
+  return calls;
+}
+
+// Why a row can't run here, or "" when it can.
+std::string why_not_here(const Row& row) {
+  if (row.needs_root && ::geteuid() != 0) return "needs root";
+  if (row.tool != nullptr && !fs::exists(row.tool)) return std::string("needs ") + row.tool;
+  if (!row.traced.empty() && !fs::exists(strace_binary)) return std::string("needs ") + strace_binary;
+  return "";
 }
 
 TEST(BadInput, Catalogue) {
   for (const Row& row : catalogue()) {
     SCOPED_TRACE(row.what);
+    if (const std::string why = why_not_here(row); !why.empty()) {
+      std::printf("[ SKIPPED  ] row \"%s\": %s\n", row.what, why.c_str());
+      continue;
+    }
     TempDir dir;
     if (row.setup) row.setup(dir.path);
+    if (::testing::Test::HasFatalFailure()) continue;
     RunOptions options;
+    options.binary = row.binary;
     options.file_size_limit = row.file_size_limit;
     // Root ignores permission bits, so those rows drop to an ordinary user.
     options.as_nobody = row.unprivileged && ::geteuid() == 0;
+    options.groups = row.groups;
+    options.closed = row.closed;
+    options.stdout_path = row.stdout_path;
+    options.stdin_never_ends = row.stdin_never_ends;
+    options.traced = row.traced;
+    options.inject = row.inject;
+    options.signal = row.signal;
+    options.made = row.made;
     if (!row.stdin_text.empty()) {
       write_file(dir.path / ".input", row.stdin_text);
       options.stdin_path = (dir.path / ".input").string();
     }
+    if (!row.stdin_file.empty()) options.stdin_path = (dir.path / row.stdin_file).string();
     const fs::path image = dir.path / row.image;
     const bool existed = fs::exists(fs::symlink_status(image));
     const std::string before = is_file(image) ? read_file(image) : "";
+    const FileState state_before = state_of(image);
 
     const Outcome result = run_in(dir.path, row.args, options);
 
@@ -318,10 +517,10 @@ TEST(BadInput, Catalogue) {
         EXPECT_EQ(read_file(image), before);
         break;
       case After::new_image:
-        EXPECT_EQ(read_file(image), good_image);
+        EXPECT_EQ(read_file(image), row.expected);
         break;
       case After::absent:
-        EXPECT_FALSE(fs::exists(image));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(image)));
         break;
       case After::untouched:
         EXPECT_EQ(fs::exists(fs::symlink_status(image)), existed);
@@ -330,6 +529,25 @@ TEST(BadInput, Catalogue) {
         }
         break;
     }
+    // Whatever happened to its bytes, a file keeps its mode, owner, group,
+    // ACL and extended attributes.
+    const FileState state_after = state_of(image);
+    if (state_before.exists && state_after.exists) {
+      EXPECT_EQ(state_after.st.st_mode, state_before.st.st_mode);
+      EXPECT_EQ(state_after.st.st_uid, state_before.st.st_uid);
+      EXPECT_EQ(state_after.st.st_gid, state_before.st.st_gid);
+      EXPECT_EQ(state_after.attributes, state_before.attributes);
+      if (row.inode != Inode::any) {
+        EXPECT_EQ(state_after.st.st_ino == state_before.st.st_ino, row.inode == Inode::kept);
+      }
+    }
+    if (!row.traced.empty() && row.inject.empty()) {
+      EXPECT_EQ(plain_calls(result.calls), row.calls);
+    }
+    for (const std::string& name : row.absent) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path / name))) << name;
+    }
+    if (row.check) row.check(dir.path);
     EXPECT_EQ(leftovers(dir.path), std::vector<std::string>{});
     EXPECT_EQ(fs::is_symlink(dir.path / "quorvel.bin"), row.link_stays);
   }

@@ -63,11 +63,13 @@ CommandLine check_command_line(const ParsedWords& words) {
     return no_run<RunPaths>(CommandLineOutcome::error, err);
 
   // Writing the image over the LPC data file would destroy the user's data;
-  // links and other spellings of the same file are caught by its identity.
-  if (paths.config_path != standard_input_name && same_file(paths.config.fd, paths.output.fd)) {
+  // links, other spellings and standard input redirected from the file are
+  // all caught by its identity.
+  if (same_file(paths.config.fd, paths.output.fd)) {
+    const std::string source = paths.config_path == standard_input_name ? " (on standard input)" : "";
     return no_run<RunPaths>(CommandLineOutcome::error,
                             "argument " + option_label(output_option) + ": '" + paths.output_path +
-                                "' is the LPC data file itself; refusing to overwrite it");
+                                "' is the LPC data file itself" + source + "; refusing to overwrite it");
   }
   if (!words.stray.empty())
     return no_run<RunPaths>(CommandLineOutcome::error, unrecognised_message(words.stray));

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "files/cleanup.h"
 #include "files/process.h"
 #include "run.h"
 
@@ -17,5 +18,7 @@ int main(int argc, char** argv) {
   const std::optional<int> answered =
       report_command_line(command_line.outcome, command_line.message, bitloom_options(), program, streams);
   const int status = answered ? *answered : run(command_line.paths, streams);
+  // An image file the start-up check made and the run didn't fill goes.
+  remove_watched_files();
   return status;
 }

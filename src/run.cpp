@@ -63,7 +63,7 @@ bool write_image(const RunPaths& paths, const std::vector<std::vector<std::uint8
   const std::vector<std::uint8_t> rom = rom_image(bank_images, bank_len);
   return replace_file(paths.output_path,
                       std::string_view(reinterpret_cast<const char*>(rom.data()), rom.size()), err,
-                      paths.output.fd);
+                      paths.output.handle.fd);
 }
 
 }  // namespace

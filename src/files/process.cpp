@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "files/cleanup.h"
+
 namespace bitloom {
 
 StandardStreams prepare_for_writing() {
@@ -17,6 +19,7 @@ StandardStreams prepare_for_writing() {
     if (fd == STDOUT_FILENO) streams.output_was_closed = true;
   }
   std::signal(SIGXFSZ, SIG_IGN);
+  install_cleanup_handlers();
   return streams;
 }
 

@@ -16,7 +16,8 @@ struct StandardStreams {
 /// closed, so that no file the program opens lands on one of them and gets
 /// the report or the error text. Makes an exceeded file-size limit a write
 /// error that keeps the old file, not a signal that kills the program
-/// half-way through writing.
+/// half-way through writing. Installs the handlers that clean up after
+/// SIGINT, SIGTERM, SIGHUP and SIGPIPE.
 StandardStreams prepare_for_writing();
 
 /// Flushes stdout; 0 when everything printed there reached it, otherwise

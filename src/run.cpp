@@ -61,9 +61,8 @@ void warn_about_lost_data(const std::string& bank, std::size_t d, const DigitLis
 bool write_image(const RunPaths& paths, const std::vector<std::vector<std::uint8_t>>& bank_images,
                  std::size_t bank_len, std::string* err) {
   const std::vector<std::uint8_t> rom = rom_image(bank_images, bank_len);
-  return replace_file(paths.output_path,
-                      std::string_view(reinterpret_cast<const char*>(rom.data()), rom.size()), err,
-                      paths.output.handle.fd);
+  return replace_file(paths.output.place, paths.output.handle.fd,
+                      std::string_view(reinterpret_cast<const char*>(rom.data()), rom.size()), err);
 }
 
 }  // namespace

@@ -36,6 +36,8 @@ const std::string unpacked_text =
     "# Unpacked from rom.bin by bitloom-unpack: one bank, 256 bytes per digit.\n"
     "[Main]\npack = bank1\n\n[Bank1]\nDigit1 = (\n    0x01,\n    )\n"
     "Digit2 = ()\nDigit3 = ()\nDigit4 = ()\nDigit5 = ()\nDigit6 = ()\nDigit7 = ()\nDigit8 = ()\n";
+// The calls that make a file survive a power cut: rename and the flushes.
+const std::string durability_calls = "fsync,fdatasync,sync_file_range,rename,renameat,renameat2";
 
 enum class After { old_kept, new_image, absent, untouched };
 enum class Inode { any, kept, new_file };  // of the image file, when it existed
@@ -81,6 +83,52 @@ constexpr fs::perms read_only_folder = fs::perms::owner_read | fs::perms::owner_
 void with_data(const fs::path& dir, const std::string& data) { write_file(dir / "bitloom.ini", data); }
 
 void with_old_image(const fs::path& dir) { write_file(dir / "quorvel.bin", old_image); }
+
+// Runs a set-up command such as setfacl; the row fails when it does.
+void shell(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
+
+void owned_by(const fs::path& path, uid_t uid, gid_t gid) { ASSERT_EQ(::lchown(path.c_str(), uid, gid), 0); }
+
+constexpr gid_t daemon_group = 1;  // a group nobody (65534) is not in
+constexpr uid_t nobody = 65534;
+
+// A chain of links, each a short relative target one folder further down,
+// that ends more than PATH_MAX bytes below the folder: quorvel.bin ->
+// D/n -> D/n -> ... -> rom.bin, with D a 200-byte folder name.
+constexpr int deep_levels = 22;
+const std::string deep_name(200, 'D');
+
+void make_deep_chain(const fs::path& dir) {
+  int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(folder, 0);
+  ASSERT_EQ(::symlinkat((deep_name + "/n").c_str(), folder, "quorvel.bin"), 0);
+  for (int level = 1; level <= deep_levels; ++level) {
+    ASSERT_EQ(::mkdirat(folder, deep_name.c_str(), 0777), 0);
+    const int next = ::openat(folder, deep_name.c_str(), O_RDONLY | O_DIRECTORY);
+    ::close(folder);
+    folder = next;
+    ASSERT_GE(folder, 0);
+    const std::string target = level < deep_levels ? deep_name + "/n" : "rom.bin";
+    ASSERT_EQ(::symlinkat(target.c_str(), folder, "n"), 0);
+  }
+  ::close(folder);
+}
+
+// Removes what make_deep_chain made; remove_all can't reach that deep.
+void remove_deep_chain(const fs::path& dir) {
+  std::vector<int> folders{::open(dir.c_str(), O_RDONLY | O_DIRECTORY)};
+  for (int level = 1; level <= deep_levels; ++level) {
+    folders.push_back(::openat(folders.back(), deep_name.c_str(), O_RDONLY | O_DIRECTORY));
+  }
+  ::unlinkat(folders.back(), "rom.bin", 0);
+  ::unlinkat(folders.back(), "n", 0);
+  for (int level = deep_levels; level >= 1; --level) {
+    ::close(folders[static_cast<std::size_t>(level)]);
+    ::unlinkat(folders[static_cast<std::size_t>(level - 1)], deep_name.c_str(), AT_REMOVEDIR);
+    ::unlinkat(folders[static_cast<std::size_t>(level - 1)], "n", 0);
+  }
+  ::close(folders[0]);
+}
 
 // Opens the folder to the unprivileged user that the row runs as.
 void open_to_all(const fs::path& dir) {
@@ -472,7 +520,257 @@ std::vector<Row> catalogue() {
        .after = After::absent,
        .file_size_limit = 1024},
 
+      // --- flushed to disk ---
+      {.what = "the temporary file is flushed before the rename, the folder after",
+       .setup = data_and_old(good_data),
+       .status = 0,
+       .after = After::new_image,
+       .traced = durability_calls,
+       .calls = {"fsync", "rename", "fsync"},
+       .inode = Inode::new_file},
+      {.what = "bitloom-unpack flushes its file and folder too",
+       .setup = [](const fs::path& dir) { write_file(dir / "rom.bin", good_image); },
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", "back.ini"},
+       .status = 0,
+       .after = After::new_image,
+       .image = "back.ini",
+       .binary = BITLOOM_UNPACK_BINARY,
+       .expected = unpacked_text,
+       .traced = durability_calls,
+       .calls = {"fsync", "rename", "fsync"}},
+
+      // --- written in place: old or new, never a mix ---
+      {.what = "read-only folder, written in place with one flush",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             with_old_image(dir);
+             open_to_all(dir);
+             fs::permissions(dir, read_only_folder);
+           },
+       .status = 0,
+       .after = After::new_image,
+       .unprivileged = true,
+       .traced = durability_calls,
+       .calls = {"fsync"},
+       .inode = Inode::kept},
+      {.what = "read-only folder, file-size limit below the image: refused, old kept",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             with_old_image(dir);
+             open_to_all(dir);
+             fs::permissions(dir, read_only_folder);
+           },
+       .status = 1,
+       .out = "Error: cannot write 'quorvel.bin': File too large\n",
+       .after = After::old_kept,
+       .unprivileged = true,
+       .file_size_limit = 1024},
+      {.what = "read-only folder, the flush fails: the old bytes go back",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             write_file(dir / "quorvel.bin", std::string(3000, '\x5A'));
+             open_to_all(dir);
+             fs::permissions(dir, read_only_folder);
+           },
+       .status = 1,
+       .out = "Error: cannot write 'quorvel.bin': Input/output error\n",
+       .after = After::old_kept,
+       .unprivileged = true,
+       .traced = "fsync",
+       .inject = "fsync:error=EIO:when=1",
+       .inode = Inode::kept},
+
+      // --- the file keeps what it had ---
+      {.what = "another hard link: written in place, both names get the image",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             with_old_image(dir);
+             fs::create_hard_link(dir / "quorvel.bin", dir / "other.bin");
+           },
+       .status = 0,
+       .after = After::new_image,
+       .inode = Inode::kept,
+       .check =
+           [](const fs::path& dir) {
+             EXPECT_EQ(read_file(dir / "other.bin"), good_image);
+             EXPECT_EQ(fs::hard_link_count(dir / "quorvel.bin"), 2u);
+           }},
+      {.what = "an ACL entry and an extended attribute are kept",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             with_old_image(dir);
+             fs::permissions(dir / "quorvel.bin",
+                             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+             shell("setfacl -m u:nobody:rw '" + (dir / "quorvel.bin").string() + "'");
+             shell("setfattr -n user.note -v hello '" + (dir / "quorvel.bin").string() + "'");
+           },
+       .status = 0,
+       .after = After::new_image,
+       .tool = "/usr/bin/setfattr",
+       .inode = Inode::new_file},
+      {.what = "a folder's default ACL doesn't reach a file that had none",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             with_old_image(dir);
+             shell("setfacl -d -m u:nobody:rw '" + dir.string() + "'");
+           },
+       .status = 0,
+       .after = After::new_image,
+       .tool = "/usr/bin/setfacl",
+       .inode = Inode::new_file},
+      {.what = "the file's group is kept when the user is in it",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             with_old_image(dir);
+             open_to_all(dir);
+             owned_by(dir / "quorvel.bin", nobody, daemon_group);
+             fs::permissions(dir / "quorvel.bin", fs::perms::owner_read | fs::perms::owner_write |
+                                                      fs::perms::group_read | fs::perms::group_write);
+           },
+       .status = 0,
+       .after = After::new_image,
+       .unprivileged = true,
+       .needs_root = true,
+       .groups = {daemon_group},
+       .inode = Inode::new_file},
+      {.what = "a group the user isn't in: written in place",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             with_old_image(dir);
+             open_to_all(dir);
+             owned_by(dir / "quorvel.bin", nobody, daemon_group);
+           },
+       .status = 0,
+       .after = After::new_image,
+       .unprivileged = true,
+       .needs_root = true,
+       .inode = Inode::kept},
+      {.what = "another user's writable file: written in place",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             with_old_image(dir);
+             open_to_all(dir);
+           },
+       .status = 0,
+       .after = After::new_image,
+       .unprivileged = true,
+       .needs_root = true,
+       .inode = Inode::kept},
+      {.what = "another user's file in a group the user is in: written in place",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             with_old_image(dir);
+             open_to_all(dir);
+             owned_by(dir / "quorvel.bin", 0, daemon_group);
+             fs::permissions(dir / "quorvel.bin", fs::perms::owner_read | fs::perms::owner_write |
+                                                      fs::perms::group_read | fs::perms::group_write);
+           },
+       .status = 0,
+       .after = After::new_image,
+       .unprivileged = true,
+       .needs_root = true,
+       .groups = {daemon_group},
+       .inode = Inode::kept},
+      {.what = "sticky folder, another user's writable file: written in place",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             with_old_image(dir);
+             open_to_all(dir);
+             fs::permissions(dir, fs::perms::all | fs::perms::sticky_bit);
+             fs::permissions(dir / "quorvel.bin", fs::perms::owner_read | fs::perms::owner_write |
+                                                      fs::perms::group_read | fs::perms::group_write |
+                                                      fs::perms::others_read | fs::perms::others_write);
+           },
+       .status = 0,
+       .after = After::new_image,
+       .unprivileged = true,
+       .needs_root = true,
+       .inode = Inode::kept},
+      {.what = "an attribute the user may not set: written in place",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             with_old_image(dir);
+             open_to_all(dir);
+             owned_by(dir / "quorvel.bin", nobody, nobody);
+             shell("setfattr -n security.bitloom -v kept '" + (dir / "quorvel.bin").string() + "'");
+           },
+       .status = 0,
+       .after = After::new_image,
+       .unprivileged = true,
+       .needs_root = true,
+       .tool = "/usr/bin/setfattr",
+       .inode = Inode::kept},
+      {.what = "a refused rename: written in place",
+       .setup = data_and_old(good_data),
+       .status = 0,
+       .after = After::new_image,
+       .traced = "rename,renameat,renameat2",
+       .inject = "rename,renameat,renameat2:error=EPERM",
+       .inode = Inode::kept},
+
+      // --- long names ---
+      {.what = "a 255-byte image name",
+       .setup = data(good_data),
+       .args = {"-o", std::string(255, 'n')},
+       .status = 0,
+       .after = After::new_image,
+       .image = std::string(255, 'n')},
+      {.what = "a 248-byte image name over an old image",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             write_file(dir / std::string(248, 'n'), old_image);
+           },
+       .args = {"-o", std::string(248, 'n')},
+       .status = 0,
+       .after = After::new_image,
+       .image = std::string(248, 'n'),
+       .inode = Inode::new_file},
+      {.what = "bitloom-unpack to a 255-byte name",
+       .setup = [](const fs::path& dir) { write_file(dir / "rom.bin", good_image); },
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", std::string(255, 'n')},
+       .status = 0,
+       .after = After::new_image,
+       .image = std::string(255, 'n'),
+       .binary = BITLOOM_UNPACK_BINARY,
+       .expected = unpacked_text},
+      {.what = "a chain of links that ends more than PATH_MAX bytes down",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             make_deep_chain(dir);
+           },
+       .status = 0,
+       .after = After::new_image,
+       .link_stays = true,
+       .check = remove_deep_chain},
+
       // --- signals ---
+      {.what = "SIGTERM between writing the temporary file and the rename",
+       .setup = data(good_data),
+       .status = 128 + SIGTERM,
+       .after = After::absent,
+       .traced = "fsync",
+       .inject = "fsync:signal=TERM:when=1"},
+      {.what = "SIGINT between writing the temporary file and the rename, old image",
+       .setup = data_and_old(good_data),
+       .status = 128 + SIGINT,
+       .after = After::old_kept,
+       .traced = "fsync",
+       .inject = "fsync:signal=INT:when=1",
+       .inode = Inode::kept},
       {.what = "SIGHUP while the LPC data file is still being read",
        .args = {"-c", "-"},
        .status = 128 + SIGHUP,
@@ -480,6 +778,58 @@ std::vector<Row> catalogue() {
        .stdin_never_ends = true,
        .signal = SIGHUP,
        .made = "quorvel.bin"},
+      {.what = "SIGTERM while writing in place: the write ends first",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             with_old_image(dir);
+             open_to_all(dir);
+             fs::permissions(dir, read_only_folder);
+           },
+       .status = 128 + SIGTERM,
+       .after = After::new_image,
+       .unprivileged = true,
+       .traced = "fsync",
+       .inject = "fsync:signal=TERM:when=1",
+       .inode = Inode::kept},
+      {.what = "SIGTERM as the flush fails while writing in place: the old bytes go back first",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             with_old_image(dir);
+             open_to_all(dir);
+             fs::permissions(dir, read_only_folder);
+           },
+       .status = 128 + SIGTERM,
+       .after = After::old_kept,
+       .unprivileged = true,
+       .traced = "fsync",
+       .inject = "fsync:error=EIO:signal=TERM:when=1",
+       .inode = Inode::kept},
+      {.what = "bitloom-unpack, SIGTERM before the rename",
+       .setup = [](const fs::path& dir) { write_file(dir / "rom.bin", good_image); },
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", "back.ini"},
+       .status = 128 + SIGTERM,
+       .after = After::absent,
+       .image = "back.ini",
+       .binary = BITLOOM_UNPACK_BINARY,
+       .traced = "fsync",
+       .inject = "fsync:signal=TERM:when=1"},
+
+      // --- bitloom-unpack through a link ---
+      {.what = "bitloom-unpack through a dangling symlink",
+       .setup =
+           [](const fs::path& dir) {
+             write_file(dir / "rom.bin", good_image);
+             fs::create_symlink("target.ini", dir / "quorvel.bin");
+           },
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", "quorvel.bin"},
+       .status = 0,
+       .after = After::new_image,
+       .image = "target.ini",
+       .link_stays = true,
+       .binary = BITLOOM_UNPACK_BINARY,
+       .expected = unpacked_text},
   };
 }
 

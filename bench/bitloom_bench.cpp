@@ -101,7 +101,8 @@ void BM_WholeRun(benchmark::State& state) {
     // The files are opened as the start-up checks open them.
     const CommandLine command_line =
         check_command_line(parse_command_line({"-c", config, "-o", (dir / "quorvel.bin").string()}));
-    const int status = command_line.outcome == CommandLineOutcome::run ? run(command_line.paths) : 2;
+    const int status =
+        command_line.outcome == CommandLineOutcome::run ? run(command_line.paths, StandardStreams{}) : 2;
     std::fflush(stdout);
     ::dup2(saved_stdout, 1);
     ::dup2(saved_stderr, 2);

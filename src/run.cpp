@@ -1,10 +1,12 @@
 #include "run.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "config/ini_reader.h"
 #include "config/lpc_config.h"
+#include "files/process.h"
 #include "files/read_all.h"
 #include "files/replace_file.h"
 #include "image/pack.h"
@@ -18,9 +20,19 @@ void report(const std::string& line) {
   std::fputc('\n', stdout);
 }
 
-int stop(const std::string& message, const std::string& detail = "") {
+// Ends the report: 0 when all of it reached stdout. Otherwise the image may
+// well be written, but the user hasn't been told what went into it: that is
+// said on stderr, and the run fails.
+int end_report(const StandardStreams& streams) {
+  const int error = standard_output_error(streams);
+  if (error == 0) return 0;
+  std::fprintf(stderr, "bitloom: cannot write the report: %s\n", std::strerror(error));
+  return 1;
+}
+
+int stop(const StandardStreams& streams, const std::string& message, const std::string& detail = "") {
   report("Error: " + message);
-  std::fflush(stdout);
+  end_report(streams);  // before the detail, so that both come in order where they meet
   if (!detail.empty()) std::fprintf(stderr, "%s\n", detail.c_str());
   return 1;
 }
@@ -51,34 +63,34 @@ void warn_about_lost_data(const std::string& bank, std::size_t d, const DigitLis
 bool write_image(const RunPaths& paths, const std::vector<std::vector<std::uint8_t>>& bank_images,
                  std::size_t bank_len, std::string* err) {
   const std::vector<std::uint8_t> rom = rom_image(bank_images, bank_len);
-  return replace_file(paths.output_path,
-                      std::string_view(reinterpret_cast<const char*>(rom.data()), rom.size()), err,
-                      paths.output.fd);
+  return replace_file(paths.output.place, paths.output.handle.fd,
+                      std::string_view(reinterpret_cast<const char*>(rom.data()), rom.size()), err);
 }
 
 // The steps of a run, in order; each either succeeds or ends the run.
-int run_steps(const RunPaths& paths) {
+int run_steps(const RunPaths& paths, const StandardStreams& streams) {
   report("Reading: " + paths.config_path);
 
   TextBuffer text;
   bool too_large = false;
   std::string reason;
   if (!read_all(paths.config.fd, max_config_size, &text, &too_large, &reason)) {
-    return stop("cannot read " + quote(paths.config_path) + ": " + (too_large ? too_large_reason() : reason));
+    return stop(streams,
+                "cannot read " + quote(paths.config_path) + ": " + (too_large ? too_large_reason() : reason));
   }
   ConfigError error;
   const std::optional<Config> config =
       read_config(std::move(text), paths.config_path, &error, is_lpc_section);
-  if (!config) return stop(error.message, error.detail);
+  if (!config) return stop(streams, error.message, error.detail);
 
   PackMode mode;
-  if (!select_pack_mode(*config, &mode, &error)) return stop(error.message, error.detail);
+  if (!select_pack_mode(*config, &mode, &error)) return stop(streams, error.message, error.detail);
   std::string banks;
   for (const std::string& bank : mode.banks) banks += (banks.empty() ? "" : " and ") + to_lower(bank);
   report("Converting " + banks + ", data length " + std::to_string(mode.bank_len) + " bytes");
 
   BankData bank_data;
-  if (!read_digits(*config, mode, &bank_data, &error)) return stop(error.message, error.detail);
+  if (!read_digits(*config, mode, &bank_data, &error)) return stop(streams, error.message, error.detail);
 
   std::vector<std::vector<std::uint8_t>> bank_images;
   for (const auto& [bank, digits] : bank_data) {
@@ -92,20 +104,20 @@ int run_steps(const RunPaths& paths) {
 
   report("Saving to " + paths.output_path);
   if (!write_image(paths, bank_images, mode.bank_len, &reason)) {
-    return stop("cannot write '" + paths.output_path + "': " + reason);
+    return stop(streams, "cannot write '" + paths.output_path + "': " + reason);
   }
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  return end_report(streams);
 }
 
 }  // namespace
 
-int run(const RunPaths& paths) {
+int run(const RunPaths& paths, const StandardStreams& streams) {
   try {
-    return run_steps(paths);
+    return run_steps(paths, streams);
   } catch (const std::bad_alloc&) {
     // By now the run's records are gone, and with them the memory they held:
     // enough is left to say what happened, rather than end with an abort.
-    return stop("out of memory; the LPC data file needs more than the system gives");
+    return stop(streams, "out of memory; the LPC data file needs more than the system gives");
   }
 }
 

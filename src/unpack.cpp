@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/lpc_writer.h"
+#include "files/process.h"
 #include "files/read_all.h"
 #include "files/replace_file.h"
 #include "image/pack.h"
@@ -43,7 +44,7 @@ PackMode guess_pack_mode(std::span<const std::uint8_t> rom, std::string* why) {
 namespace {
 
 // The steps of a run, in order; each either succeeds or ends the run.
-int unpack_steps(const UnpackPaths& paths) {
+int unpack_steps(const UnpackPaths& paths, const StandardStreams& streams) {
   // Reading stops one byte past an image, enough to tell that a file is
   // too long without reading all of it.
   TextBuffer image;
@@ -83,9 +84,8 @@ int unpack_steps(const UnpackPaths& paths) {
 
   const std::string text = lpc_data_text(bank_data, mode, paths.input_path);
   if (paths.output_path.empty()) {
-    return write_standard_output(text)
-               ? 0
-               : fail(std::string("cannot write to standard output: ") + std::strerror(errno));
+    const int error = write_standard_output(text, streams);
+    return error == 0 ? 0 : fail(std::string("cannot write to standard output: ") + std::strerror(error));
   }
   if (!replace_file(paths.output_path, text, &reason)) {
     return fail("cannot write '" + paths.output_path + "': " + reason);
@@ -95,9 +95,9 @@ int unpack_steps(const UnpackPaths& paths) {
 
 }  // namespace
 
-int run_unpack(const UnpackPaths& paths) {
+int run_unpack(const UnpackPaths& paths, const StandardStreams& streams) {
   try {
-    return unpack_steps(paths);
+    return unpack_steps(paths, streams);
   } catch (const std::bad_alloc&) {
     return fail("out of memory");
   }

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "files/process.h"
 #include "files/run_paths.h"
 
 namespace bitloom {
@@ -16,6 +17,6 @@ PackMode guess_pack_mode(std::span<const std::uint8_t> rom, std::string* why);
 
 /// Performs one run; messages go to stderr, as the LPC data file may go to
 /// stdout. Returns 0 when the file was written, 1 after an error.
-int run_unpack(const UnpackPaths& paths);
+int run_unpack(const UnpackPaths& paths, const StandardStreams& streams);
 
 }  // namespace bitloom

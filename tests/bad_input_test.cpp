@@ -1,12 +1,24 @@
 // A catalogue of hostile inputs and file-system states, run end to end. Each
-// row says what the folder holds, how bitloom is started, what it must say,
-// and what every file must hold afterwards.
+// row says what the folder holds, how bitloom (or bitloom-unpack) is
+// started, what it must say, and what every file must hold afterwards. Rows
+// that need root (other users, groups, attributes only root may set) or a
+// tool (strace, setfacl, setfattr) are skipped with a note where they can't
+// run.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <map>
 
 #include "run_binary.h"
 
@@ -19,8 +31,16 @@ using namespace bitloom::testing;
 const std::string good_data = "[Main]\npack = bank1\n[Bank1]\nDigit1 = (0x01,)\n";
 const std::string good_image = "\xFF\xFF" + std::string(2046, '\xFE');
 const std::string old_image = std::string(2048, '\x5A');
+// What bitloom-unpack -i rom.bin -p bank1 makes of good_image.
+const std::string unpacked_text =
+    "# Unpacked from rom.bin by bitloom-unpack: one bank, 256 bytes per digit.\n"
+    "[Main]\npack = bank1\n\n[Bank1]\nDigit1 = (\n    0x01,\n    )\n"
+    "Digit2 = ()\nDigit3 = ()\nDigit4 = ()\nDigit5 = ()\nDigit6 = ()\nDigit7 = ()\nDigit8 = ()\n";
+// The calls that make a file survive a power cut: rename and the flushes.
+const std::string durability_calls = "fsync,fdatasync,sync_file_range,rename,renameat,renameat2";
 
 enum class After { old_kept, new_image, absent, untouched };
+enum class Inode { any, kept, new_file };  // of the image file, when it existed
 
 struct Row {
   const char* what = "";
@@ -36,6 +56,23 @@ struct Row {
   rlim_t file_size_limit = RLIM_INFINITY;
   rlim_t address_space_limit = RLIM_INFINITY;  // not under AddressSanitizer, which maps terabytes
   std::string stdin_text{};
+  std::string binary = BITLOOM_BINARY;
+  std::string expected = good_image;  // what new_image means
+  std::string stdin_file{};           // a file of the folder as stdin
+  bool stdin_never_ends = false;      // stdin a pipe that stays open and empty
+  std::vector<int> closed{};          // standard descriptors closed at start
+  std::string stdout_path{};          // stdout there (/dev/full), not captured
+  bool needs_root = false;            // other users, groups, security attributes
+  std::vector<gid_t> groups{};        // the unprivileged user's groups
+  const char* tool = nullptr;         // a program the setup needs
+  std::string traced{};               // system calls strace logs
+  std::string inject{};               // strace tampering with them
+  std::vector<std::string> calls{};   // the traced calls, in order ("rename*" as rename)
+  int signal = 0;                     // sent once the file `made` exists
+  std::string made{};
+  Inode inode = Inode::any;
+  std::vector<std::string> absent{};  // other names that must not exist afterwards
+  std::function<void(const fs::path&)> check{};
 };
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -50,12 +87,61 @@ constexpr bool address_sanitizer = false;
 constexpr bool address_sanitizer = false;
 #endif
 
-constexpr fs::perms read_only_folder = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                       fs::perms::others_read | fs::perms::others_exec;
+// Read-only to everyone, the owner included, so that the rows mean the same
+// whether the tests run as root (the row then runs as nobody) or not.
+constexpr fs::perms read_only_folder = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                       fs::perms::group_exec | fs::perms::others_read |
+                                       fs::perms::others_exec;
 
 void with_data(const fs::path& dir, const std::string& data) { write_file(dir / "bitloom.ini", data); }
 
 void with_old_image(const fs::path& dir) { write_file(dir / "quorvel.bin", old_image); }
+
+// Runs a set-up command such as setfacl; the row fails when it does.
+void shell(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
+
+void owned_by(const fs::path& path, uid_t uid, gid_t gid) { ASSERT_EQ(::lchown(path.c_str(), uid, gid), 0); }
+
+constexpr gid_t daemon_group = 1;  // a group nobody (65534) is not in
+constexpr uid_t nobody = 65534;
+
+// A chain of links, each a short relative target one folder further down,
+// that ends more than PATH_MAX bytes below the folder: quorvel.bin ->
+// D/n -> D/n -> ... -> rom.bin, with D a 200-byte folder name.
+constexpr int deep_levels = 22;
+const std::string deep_name(200, 'D');
+
+void make_deep_chain(const fs::path& dir) {
+  int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(folder, 0);
+  ASSERT_EQ(::symlinkat((deep_name + "/n").c_str(), folder, "quorvel.bin"), 0);
+  for (int level = 1; level <= deep_levels; ++level) {
+    ASSERT_EQ(::mkdirat(folder, deep_name.c_str(), 0777), 0);
+    const int next = ::openat(folder, deep_name.c_str(), O_RDONLY | O_DIRECTORY);
+    ::close(folder);
+    folder = next;
+    ASSERT_GE(folder, 0);
+    const std::string target = level < deep_levels ? deep_name + "/n" : "rom.bin";
+    ASSERT_EQ(::symlinkat(target.c_str(), folder, "n"), 0);
+  }
+  ::close(folder);
+}
+
+// Removes what make_deep_chain made; remove_all can't reach that deep.
+void remove_deep_chain(const fs::path& dir) {
+  std::vector<int> folders{::open(dir.c_str(), O_RDONLY | O_DIRECTORY)};
+  for (int level = 1; level <= deep_levels; ++level) {
+    folders.push_back(::openat(folders.back(), deep_name.c_str(), O_RDONLY | O_DIRECTORY));
+  }
+  ::unlinkat(folders.back(), "rom.bin", 0);
+  ::unlinkat(folders.back(), "n", 0);
+  for (int level = deep_levels; level >= 1; --level) {
+    ::close(folders[static_cast<std::size_t>(level)]);
+    ::unlinkat(folders[static_cast<std::size_t>(level - 1)], deep_name.c_str(), AT_REMOVEDIR);
+    ::unlinkat(folders[static_cast<std::size_t>(level - 1)], "n", 0);
+  }
+  ::close(folders[0]);
+}
 
 // Opens the folder to the unprivileged user that the row runs as.
 void open_to_all(const fs::path& dir) {
@@ -326,6 +412,478 @@ std::vector<Row> catalogue() {
        .setup = data("[Main]\npack = bank1\n[Bank1]\n# words\rDigit1 = (0x01,)\n"),
        .status = 0,
        .after = After::new_image},
+
+      // --- standard streams that are closed or full ---
+      {.what = "stdout closed, a bad data file: nothing lands in the image file",
+       .setup = data("garbage\n"),
+       .args = {"-o", "img.bin"},
+       .status = 1,
+       .err = "bitloom: cannot write the report: Bad file descriptor\n",
+       .after = After::absent,
+       .image = "img.bin",
+       .closed = {1}},
+      {.what = "stdout closed: the image is written, the report can't be",
+       .setup = data(good_data),
+       .args = {"-o", "img.bin"},
+       .status = 1,
+       .err = "bitloom: cannot write the report: Bad file descriptor\n",
+       .after = After::new_image,
+       .image = "img.bin",
+       .closed = {1}},
+      {.what = "stderr closed, a bad data file: nothing lands in the image file",
+       .setup = data("garbage\n"),
+       .args = {"-o", "img.bin"},
+       .status = 1,
+       .out = "Reading: bitloom.ini\nError: wrong config format\n",
+       .after = After::absent,
+       .image = "img.bin",
+       .closed = {2}},
+      {.what = "stdin closed, the LPC data file read from it",
+       .args = {"-c", "-", "-o", "img.bin"},
+       .status = 1,
+       .out = "Reading: -\nError: pack option is not defined\n",
+       .after = After::absent,
+       .image = "img.bin",
+       .closed = {0}},
+      {.what = "report on a full disk: the image is written, the run fails",
+       .setup = data(good_data),
+       .status = 1,
+       .err = "bitloom: cannot write the report: No space left on device\n",
+       .after = After::new_image,
+       .stdout_path = "/dev/full"},
+      {.what = "an Error line on a full disk",
+       .setup = data_and_old("[Main]\n"),
+       .status = 1,
+       .err = "bitloom: cannot write the report: No space left on device\n",
+       .after = After::old_kept,
+       .stdout_path = "/dev/full"},
+      {.what = "help on a full disk",
+       .args = {"-h"},
+       .status = 1,
+       .err = "bitloom: cannot write the help screen: No space left on device\n",
+       .after = After::absent,
+       .stdout_path = "/dev/full"},
+      {.what = "help with stdout closed",
+       .args = {"-h"},
+       .status = 1,
+       .err = "bitloom: cannot write the help screen: Bad file descriptor\n",
+       .after = After::absent,
+       .closed = {1}},
+      {.what = "bitloom-unpack's help on a full disk",
+       .args = {"-h"},
+       .status = 1,
+       .err = "bitloom-unpack: cannot write the help screen: No space left on device\n",
+       .after = After::absent,
+       .binary = BITLOOM_UNPACK_BINARY,
+       .stdout_path = "/dev/full"},
+      {.what = "bitloom-unpack writing the data file to a closed stdout",
+       .setup = [](const fs::path& dir) { write_file(dir / "rom.bin", good_image); },
+       .args = {"-i", "rom.bin", "-p", "bank1"},
+       .status = 1,
+       .err = "bitloom-unpack: error: cannot write to standard output: Bad file descriptor\n",
+       .after = After::old_kept,
+       .image = "rom.bin",
+       .binary = BITLOOM_UNPACK_BINARY,
+       .closed = {1}},
+      {.what = "bitloom-unpack with stderr closed writes its file",
+       .setup = [](const fs::path& dir) { write_file(dir / "rom.bin", good_image); },
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", "back.ini"},
+       .status = 0,
+       .after = After::new_image,
+       .image = "back.ini",
+       .binary = BITLOOM_UNPACK_BINARY,
+       .expected = unpacked_text,
+       .closed = {2}},
+
+      // --- the LPC data file is never the image's target ---
+      {.what = "standard input redirected from the file -o names",
+       .setup = [](const fs::path& dir) { write_file(dir / "data.ini", good_data); },
+       .args = {"-c", "-", "-o", "data.ini"},
+       .status = 2,
+       .err = "argument -o/--output: 'data.ini' is the LPC data file itself (on standard input); "
+              "refusing to overwrite it\n",
+       .after = After::old_kept,
+       .image = "data.ini",
+       .stdin_file = "data.ini"},
+      {.what = "standard input redirected from the file a link names",
+       .setup =
+           [](const fs::path& dir) {
+             write_file(dir / "data.ini", good_data);
+             fs::create_symlink("data.ini", dir / "link.ini");
+           },
+       .args = {"-c", "-", "-o", "link.ini"},
+       .status = 2,
+       .err = "'link.ini' is the LPC data file itself (on standard input)",
+       .after = After::old_kept,
+       .image = "data.ini",
+       .stdin_file = "data.ini"},
+
+      // --- nothing but the image is left behind ---
+      {.what = "an unknown option: the image file the check made goes again",
+       .setup = data(good_data),
+       .args = {"--frobnicate"},
+       .status = 2,
+       .err = "bitloom: error: unrecognized arguments: --frobnicate\n",
+       .after = After::absent},
+      {.what = "a bad data file: the image file the check made goes again",
+       .setup = data("garbage\n"),
+       .args = {"-o", "rom.bin"},
+       .status = 1,
+       .out = "Error: wrong config format\n",
+       .after = After::absent,
+       .image = "rom.bin"},
+      {.what = "help after -o: the image file the check made goes again",
+       .args = {"-o", "rom.bin", "-h"},
+       .status = 0,
+       .out = "usage: bitloom",
+       .after = After::absent,
+       .image = "rom.bin"},
+      {.what = "an empty image file that was there before stays",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, "[Main]\n");
+             write_file(dir / "quorvel.bin", "");
+           },
+       .status = 1,
+       .out = "Error: pack option is not defined\n",
+       .after = After::old_kept},
+      {.what = "two -o: only the last one leaves a file",
+       .setup = data(good_data),
+       .args = {"-o", "a.bin", "-o", "b.bin"},
+       .status = 0,
+       .after = After::new_image,
+       .image = "b.bin",
+       .absent = {"a.bin"}},
+      {.what = "six -o: only the last one leaves a file",
+       .setup = data(good_data),
+       .args = {"-o", "a.bin", "-o", "b.bin", "-o", "c.bin", "-o", "d.bin", "-o", "e.bin", "-o", "f.bin"},
+       .status = 0,
+       .after = After::new_image,
+       .image = "f.bin",
+       .absent = {"a.bin", "b.bin", "c.bin", "d.bin", "e.bin"}},
+      {.what = "the same -o twice",
+       .setup = data(good_data),
+       .args = {"-o", "a.bin", "-o", "./a.bin"},
+       .status = 0,
+       .after = After::new_image,
+       .image = "a.bin"},
+      {.what = "file-size limit with no image file before",
+       .setup = data(good_data),
+       .status = 1,
+       .out = "Error: cannot write 'quorvel.bin': File too large\n",
+       .after = After::absent,
+       .file_size_limit = 1024},
+
+      // --- flushed to disk ---
+      {.what = "the temporary file is flushed before the rename, the folder after",
+       .setup = data_and_old(good_data),
+       .status = 0,
+       .after = After::new_image,
+       .traced = durability_calls,
+       .calls = {"fsync", "rename", "fsync"},
+       .inode = Inode::new_file},
+      {.what = "bitloom-unpack flushes its file and folder too",
+       .setup = [](const fs::path& dir) { write_file(dir / "rom.bin", good_image); },
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", "back.ini"},
+       .status = 0,
+       .after = After::new_image,
+       .image = "back.ini",
+       .binary = BITLOOM_UNPACK_BINARY,
+       .expected = unpacked_text,
+       .traced = durability_calls,
+       .calls = {"fsync", "rename", "fsync"}},
+
+      // --- written in place: old or new, never a mix ---
+      {.what = "read-only folder, written in place with one flush",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             with_old_image(dir);
+             open_to_all(dir);
+             fs::permissions(dir, read_only_folder);
+           },
+       .status = 0,
+       .after = After::new_image,
+       .unprivileged = true,
+       .traced = durability_calls,
+       .calls = {"fsync"},
+       .inode = Inode::kept},
+      {.what = "read-only folder, file-size limit below the image: refused, old kept",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             with_old_image(dir);
+             open_to_all(dir);
+             fs::permissions(dir, read_only_folder);
+           },
+       .status = 1,
+       .out = "Error: cannot write 'quorvel.bin': File too large\n",
+       .after = After::old_kept,
+       .unprivileged = true,
+       .file_size_limit = 1024},
+      {.what = "read-only folder, the flush fails: the old bytes go back",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             write_file(dir / "quorvel.bin", std::string(3000, '\x5A'));
+             open_to_all(dir);
+             fs::permissions(dir, read_only_folder);
+           },
+       .status = 1,
+       .out = "Error: cannot write 'quorvel.bin': Input/output error\n",
+       .after = After::old_kept,
+       .unprivileged = true,
+       .traced = "fsync",
+       .inject = "fsync:error=EIO:when=1",
+       .inode = Inode::kept},
+
+      // --- the file keeps what it had ---
+      {.what = "another hard link: written in place, both names get the image",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             with_old_image(dir);
+             fs::create_hard_link(dir / "quorvel.bin", dir / "other.bin");
+           },
+       .status = 0,
+       .after = After::new_image,
+       .inode = Inode::kept,
+       .check =
+           [](const fs::path& dir) {
+             EXPECT_EQ(read_file(dir / "other.bin"), good_image);
+             EXPECT_EQ(fs::hard_link_count(dir / "quorvel.bin"), 2u);
+           }},
+      {.what = "an ACL entry and an extended attribute are kept",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             with_old_image(dir);
+             fs::permissions(dir / "quorvel.bin",
+                             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+             shell("setfacl -m u:nobody:rw '" + (dir / "quorvel.bin").string() + "'");
+             shell("setfattr -n user.note -v hello '" + (dir / "quorvel.bin").string() + "'");
+           },
+       .status = 0,
+       .after = After::new_image,
+       .tool = "/usr/bin/setfattr",
+       .inode = Inode::new_file},
+      {.what = "a folder's default ACL doesn't reach a file that had none",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             with_old_image(dir);
+             shell("setfacl -d -m u:nobody:rw '" + dir.string() + "'");
+           },
+       .status = 0,
+       .after = After::new_image,
+       .tool = "/usr/bin/setfacl",
+       .inode = Inode::new_file},
+      {.what = "the file's group is kept when the user is in it",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             with_old_image(dir);
+             open_to_all(dir);
+             owned_by(dir / "quorvel.bin", nobody, daemon_group);
+             fs::permissions(dir / "quorvel.bin", fs::perms::owner_read | fs::perms::owner_write |
+                                                      fs::perms::group_read | fs::perms::group_write);
+           },
+       .status = 0,
+       .after = After::new_image,
+       .unprivileged = true,
+       .needs_root = true,
+       .groups = {daemon_group},
+       .inode = Inode::new_file},
+      {.what = "a group the user isn't in: written in place",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             with_old_image(dir);
+             open_to_all(dir);
+             owned_by(dir / "quorvel.bin", nobody, daemon_group);
+           },
+       .status = 0,
+       .after = After::new_image,
+       .unprivileged = true,
+       .needs_root = true,
+       .inode = Inode::kept},
+      {.what = "another user's writable file: written in place",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             with_old_image(dir);
+             open_to_all(dir);
+           },
+       .status = 0,
+       .after = After::new_image,
+       .unprivileged = true,
+       .needs_root = true,
+       .inode = Inode::kept},
+      {.what = "another user's file in a group the user is in: written in place",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             with_old_image(dir);
+             open_to_all(dir);
+             owned_by(dir / "quorvel.bin", 0, daemon_group);
+             fs::permissions(dir / "quorvel.bin", fs::perms::owner_read | fs::perms::owner_write |
+                                                      fs::perms::group_read | fs::perms::group_write);
+           },
+       .status = 0,
+       .after = After::new_image,
+       .unprivileged = true,
+       .needs_root = true,
+       .groups = {daemon_group},
+       .inode = Inode::kept},
+      {.what = "sticky folder, another user's writable file: written in place",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             with_old_image(dir);
+             open_to_all(dir);
+             fs::permissions(dir, fs::perms::all | fs::perms::sticky_bit);
+             fs::permissions(dir / "quorvel.bin", fs::perms::owner_read | fs::perms::owner_write |
+                                                      fs::perms::group_read | fs::perms::group_write |
+                                                      fs::perms::others_read | fs::perms::others_write);
+           },
+       .status = 0,
+       .after = After::new_image,
+       .unprivileged = true,
+       .needs_root = true,
+       .inode = Inode::kept},
+      {.what = "an attribute the user may not set: written in place",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             with_old_image(dir);
+             open_to_all(dir);
+             owned_by(dir / "quorvel.bin", nobody, nobody);
+             shell("setfattr -n security.bitloom -v kept '" + (dir / "quorvel.bin").string() + "'");
+           },
+       .status = 0,
+       .after = After::new_image,
+       .unprivileged = true,
+       .needs_root = true,
+       .tool = "/usr/bin/setfattr",
+       .inode = Inode::kept},
+      {.what = "a refused rename: written in place",
+       .setup = data_and_old(good_data),
+       .status = 0,
+       .after = After::new_image,
+       .traced = "rename,renameat,renameat2",
+       .inject = "rename,renameat,renameat2:error=EPERM",
+       .inode = Inode::kept},
+
+      // --- long names ---
+      {.what = "a 255-byte image name",
+       .setup = data(good_data),
+       .args = {"-o", std::string(255, 'n')},
+       .status = 0,
+       .after = After::new_image,
+       .image = std::string(255, 'n')},
+      {.what = "a 248-byte image name over an old image",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             write_file(dir / std::string(248, 'n'), old_image);
+           },
+       .args = {"-o", std::string(248, 'n')},
+       .status = 0,
+       .after = After::new_image,
+       .image = std::string(248, 'n'),
+       .inode = Inode::new_file},
+      {.what = "bitloom-unpack to a 255-byte name",
+       .setup = [](const fs::path& dir) { write_file(dir / "rom.bin", good_image); },
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", std::string(255, 'n')},
+       .status = 0,
+       .after = After::new_image,
+       .image = std::string(255, 'n'),
+       .binary = BITLOOM_UNPACK_BINARY,
+       .expected = unpacked_text},
+      {.what = "a chain of links that ends more than PATH_MAX bytes down",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             make_deep_chain(dir);
+           },
+       .status = 0,
+       .after = After::new_image,
+       .link_stays = true,
+       .check = remove_deep_chain},
+
+      // --- signals ---
+      {.what = "SIGTERM between writing the temporary file and the rename",
+       .setup = data(good_data),
+       .status = 128 + SIGTERM,
+       .after = After::absent,
+       .traced = "fsync",
+       .inject = "fsync:signal=TERM:when=1"},
+      {.what = "SIGINT between writing the temporary file and the rename, old image",
+       .setup = data_and_old(good_data),
+       .status = 128 + SIGINT,
+       .after = After::old_kept,
+       .traced = "fsync",
+       .inject = "fsync:signal=INT:when=1",
+       .inode = Inode::kept},
+      {.what = "SIGHUP while the LPC data file is still being read",
+       .args = {"-c", "-"},
+       .status = 128 + SIGHUP,
+       .after = After::absent,
+       .stdin_never_ends = true,
+       .signal = SIGHUP,
+       .made = "quorvel.bin"},
+      {.what = "SIGTERM while writing in place: the write ends first",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             with_old_image(dir);
+             open_to_all(dir);
+             fs::permissions(dir, read_only_folder);
+           },
+       .status = 128 + SIGTERM,
+       .after = After::new_image,
+       .unprivileged = true,
+       .traced = "fsync",
+       .inject = "fsync:signal=TERM:when=1",
+       .inode = Inode::kept},
+      {.what = "SIGTERM as the flush fails while writing in place: the old bytes go back first",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             with_old_image(dir);
+             open_to_all(dir);
+             fs::permissions(dir, read_only_folder);
+           },
+       .status = 128 + SIGTERM,
+       .after = After::old_kept,
+       .unprivileged = true,
+       .traced = "fsync",
+       .inject = "fsync:error=EIO:signal=TERM:when=1",
+       .inode = Inode::kept},
+      {.what = "bitloom-unpack, SIGTERM before the rename",
+       .setup = [](const fs::path& dir) { write_file(dir / "rom.bin", good_image); },
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", "back.ini"},
+       .status = 128 + SIGTERM,
+       .after = After::absent,
+       .image = "back.ini",
+       .binary = BITLOOM_UNPACK_BINARY,
+       .traced = "fsync",
+       .inject = "fsync:signal=TERM:when=1"},
+
+      // --- bitloom-unpack through a link ---
+      {.what = "bitloom-unpack through a dangling symlink",
+       .setup =
+           [](const fs::path& dir) {
+             write_file(dir / "rom.bin", good_image);
+             fs::create_symlink("target.ini", dir / "quorvel.bin");
+           },
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", "quorvel.bin"},
+       .status = 0,
+       .after = After::new_image,
+       .image = "target.ini",
+       .link_stays = true,
+       .binary = BITLOOM_UNPACK_BINARY,
+       .expected = unpacked_text},
   };
 }
 
@@ -335,34 +893,92 @@ bool is_file(const fs::path& path) {
   return fs::is_regular_file(path, ignored);
 }
 
-// Temporary files are named ".<image>.XXXXXX"; none may be left behind.
+// Temporary files are named ".bitloom-XXXXXX" (earlier ".<image>.XXXXXX");
+// none may be left behind.
 std::vector<std::string> leftovers(const fs::path& dir) {
   std::vector<std::string> found;
   for (const auto& entry : fs::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
-    if (name.size() > 8 && name[0] == '.' && name[name.size() - 7] == '.') found.push_back(name);
+    if (name.rfind(".bitloom-", 0) == 0 ||
+        (name.size() > 8 && name[0] == '.' && name[name.size() - 7] == '.')) {
+      found.push_back(name);
+    }
   }
   return found;
+}
+
+// What a file has beside its bytes, through links.
+struct FileState {
+  bool exists = false;
+  struct stat st {};
+  std::map<std::string, std::string> attributes{};  // extended, ACLs included
+};
+
+FileState state_of(const fs::path& path) {
+  FileState state;
+  state.exists = ::stat(path.c_str(), &state.st) == 0 && S_ISREG(state.st.st_mode);
+#ifdef __linux__
+  char names[4096];
+  const ssize_t size = state.exists ? ::listxattr(path.c_str(), names, sizeof names) : -1;
+  for (ssize_t at = 0; at < size; at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
+    char value[4096];
+    const ssize_t n = ::getxattr(path.c_str(), names + at, value, sizeof value);
+    state.attributes[names + at] = n < 0 ? "(unreadable)" : std::string(value, static_cast<std::size_t>(n));
+  }
+#endif
+  return state;
+}
+
+// Strace names the same call rename, renameat or renameat2 by system.
+std::vector<std::string> plain_calls(std::vector<std::string> calls) {
+  for (std::string& call : calls) {
+    if (call.rfind("rename", 0) == 0) call = "rename";
+  }
+  return calls;
+}
+
+// Why a row can't run here, or "" when it can.
+std::string why_not_here(const Row& row) {
+  if (row.needs_root && ::geteuid() != 0) return "needs root";
+  if (row.tool != nullptr && !fs::exists(row.tool)) return std::string("needs ") + row.tool;
+  if (!row.traced.empty() && !fs::exists(strace_binary)) return std::string("needs ") + strace_binary;
+  return "";
 }
 
 TEST(BadInput, Catalogue) {
   for (const Row& row : catalogue()) {
     SCOPED_TRACE(row.what);
+    if (const std::string why = why_not_here(row); !why.empty()) {
+      std::printf("[ SKIPPED  ] row \"%s\": %s\n", row.what, why.c_str());
+      continue;
+    }
     TempDir dir;
     if (row.setup) row.setup(dir.path);
+    if (::testing::Test::HasFatalFailure()) continue;
     RunOptions options;
+    options.binary = row.binary;
     options.file_size_limit = row.file_size_limit;
     if (row.address_space_limit != RLIM_INFINITY && address_sanitizer) continue;
     options.address_space_limit = row.address_space_limit;
     // Root ignores permission bits, so those rows drop to an ordinary user.
     options.as_nobody = row.unprivileged && ::geteuid() == 0;
+    options.groups = row.groups;
+    options.closed = row.closed;
+    options.stdout_path = row.stdout_path;
+    options.stdin_never_ends = row.stdin_never_ends;
+    options.traced = row.traced;
+    options.inject = row.inject;
+    options.signal = row.signal;
+    options.made = row.made;
     if (!row.stdin_text.empty()) {
       write_file(dir.path / ".input", row.stdin_text);
       options.stdin_path = (dir.path / ".input").string();
     }
+    if (!row.stdin_file.empty()) options.stdin_path = (dir.path / row.stdin_file).string();
     const fs::path image = dir.path / row.image;
     const bool existed = fs::exists(fs::symlink_status(image));
     const std::string before = is_file(image) ? read_file(image) : "";
+    const FileState state_before = state_of(image);
 
     const Outcome result = run_in(dir.path, row.args, options);
 
@@ -374,10 +990,10 @@ TEST(BadInput, Catalogue) {
         EXPECT_EQ(read_file(image), before);
         break;
       case After::new_image:
-        EXPECT_EQ(read_file(image), good_image);
+        EXPECT_EQ(read_file(image), row.expected);
         break;
       case After::absent:
-        EXPECT_FALSE(fs::exists(image));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(image)));
         break;
       case After::untouched:
         EXPECT_EQ(fs::exists(fs::symlink_status(image)), existed);
@@ -386,6 +1002,25 @@ TEST(BadInput, Catalogue) {
         }
         break;
     }
+    // Whatever happened to its bytes, a file keeps its mode, owner, group,
+    // ACL and extended attributes.
+    const FileState state_after = state_of(image);
+    if (state_before.exists && state_after.exists) {
+      EXPECT_EQ(state_after.st.st_mode, state_before.st.st_mode);
+      EXPECT_EQ(state_after.st.st_uid, state_before.st.st_uid);
+      EXPECT_EQ(state_after.st.st_gid, state_before.st.st_gid);
+      EXPECT_EQ(state_after.attributes, state_before.attributes);
+      if (row.inode != Inode::any) {
+        EXPECT_EQ(state_after.st.st_ino == state_before.st.st_ino, row.inode == Inode::kept);
+      }
+    }
+    if (!row.traced.empty() && row.inject.empty()) {
+      EXPECT_EQ(plain_calls(result.calls), row.calls);
+    }
+    for (const std::string& name : row.absent) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path / name))) << name;
+    }
+    if (row.check) row.check(dir.path);
     EXPECT_EQ(leftovers(dir.path), std::vector<std::string>{});
     EXPECT_EQ(fs::is_symlink(dir.path / "quorvel.bin"), row.link_stays);
   }

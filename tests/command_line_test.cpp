@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include "files/cleanup.h"
 #include "run_binary.h"
 
 namespace bitloom {
@@ -25,7 +26,10 @@ struct Fixture {
     fs::create_symlink("bitloom.ini", dir.path / "link.ini");
     fs::current_path(dir.path);
   }
-  ~Fixture() { fs::current_path(previous); }
+  ~Fixture() {
+    remove_watched_files();  // as the program does before it exits
+    fs::current_path(previous);
+  }
 };
 
 std::string describe(const CommandLine& result) {
@@ -37,7 +41,7 @@ std::string describe(const CommandLine& result) {
     case CommandLineOutcome::run:
       break;
   }
-  const bool handles = result.paths.config.fd >= 0 && result.paths.output.fd >= 0;
+  const bool handles = result.paths.config.fd >= 0 && result.paths.output.handle.fd >= 0;
   return "run " + result.paths.config_path + " -> " + result.paths.output_path +
          (handles ? "" : " (no handles)");
 }
@@ -207,11 +211,20 @@ TEST(ParseCommandLine, ChecksDefaultsLast) {
   EXPECT_FALSE(fs::exists("quorvel.bin"));
 }
 
+// The image file is created empty, so that its folder is known to take it,
+// and removed again when the command line asks for no run.
 TEST(ParseCommandLine, CreatesAMissingOutputEmptyAndLeavesAnOldOneAlone) {
   Fixture fixture;
+  {
+    const CommandLine run = parse_and_check({"-o", "new.bin"});
+    EXPECT_EQ(describe(run), "run bitloom.ini -> new.bin");
+    EXPECT_TRUE(fs::exists("new.bin"));
+    EXPECT_EQ(fs::file_size("new.bin"), 0u);
+  }
+  remove_watched_files();
+  EXPECT_FALSE(fs::exists("new.bin"));
   EXPECT_EQ(describe(parse_and_check({"-o", "new.bin", "stray"})), "error: unrecognized arguments: stray");
-  EXPECT_TRUE(fs::exists("new.bin"));
-  EXPECT_EQ(fs::file_size("new.bin"), 0u);
+  EXPECT_FALSE(fs::exists("new.bin"));
   EXPECT_EQ(describe(parse_and_check({"-c", "missing.ini", "-o", "later.bin"})),
             "error: argument -c/--config: can't open 'missing.ini': No such file or directory");
   EXPECT_FALSE(fs::exists("later.bin"));

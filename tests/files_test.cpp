@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "files/open.h"
 #include "files/read_all.h"
 #include "files/replace_file.h"
@@ -52,18 +54,56 @@ TEST(ReadAll, ReportsAReadFailure) {
 
 TEST(OpenForWriting, CreatesAMissingFileEmptyAndLeavesAnOldOneAlone) {
   TempDir dir;
-  write_file(dir.path / "old.bin", "old image");
-  for (const char* name : {"old.bin", "new.bin"}) {
-    UniqueFd fd;
-    std::string reason;
-    ASSERT_TRUE(open_for_writing((dir.path / name).string(), &fd, &reason)) << reason;
-  }
-  EXPECT_EQ(read_file(dir.path / "old.bin"), "old image");
-  EXPECT_EQ(read_file(dir.path / "new.bin"), "");
-  UniqueFd fd;
+  write_file(dir.path / "old.bin", "");
+  OutputFile old_file;
+  OutputFile new_file;
   std::string reason;
-  EXPECT_FALSE(open_for_writing(dir.path.string(), &fd, &reason));
+  ASSERT_TRUE(open_for_writing((dir.path / "old.bin").string(), &old_file, &reason)) << reason;
+  ASSERT_TRUE(open_for_writing((dir.path / "new.bin").string(), &new_file, &reason)) << reason;
+  EXPECT_EQ(read_file(dir.path / "old.bin"), "");
+  EXPECT_EQ(read_file(dir.path / "new.bin"), "");
+  // Letting go removes only the file that the opening made, even though
+  // both are empty.
+  drop_output(&old_file);
+  drop_output(&new_file);
+  EXPECT_TRUE(fs::exists(dir.path / "old.bin"));
+  EXPECT_FALSE(fs::exists(dir.path / "new.bin"));
+  OutputFile folder;
+  EXPECT_FALSE(open_for_writing(dir.path.string(), &folder, &reason));
   EXPECT_EQ(reason, "Is a directory");
+}
+
+// A file that a start-up check made is removed only while it is still the
+// empty file it made: not once it holds anything, and not when another file
+// has taken its name.
+TEST(OpenForWriting, DropsOnlyTheEmptyFileItMade) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> meanwhile;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"untouched", [](const fs::path&) {}, true},
+      {"written to", [](const fs::path& file) { write_file(file, "x"); }, false},
+      {"replaced by another empty file",
+       [](const fs::path& file) {
+         // made before the old one goes, so it can't reuse its inode number
+         write_file(file.string() + ".new", "");
+         fs::rename(file.string() + ".new", file);
+       },
+       false},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.what);
+    TempDir dir;
+    const fs::path file = dir.path / "made.bin";
+    OutputFile out;
+    std::string reason;
+    ASSERT_TRUE(open_for_writing(file.string(), &out, &reason)) << reason;
+    row.meanwhile(file);
+    drop_output(&out);
+    EXPECT_EQ(fs::exists(file), !row.removed);
+  }
 }
 
 TEST(SameFile, SeesThroughLinksAndSpellings) {

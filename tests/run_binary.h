@@ -3,10 +3,13 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,6 +24,7 @@ struct Outcome {
   int status = -1;  ///< exit status, or 128 + signal
   std::string out{};
   std::string err{};
+  std::vector<std::string> calls{};  ///< the traced system calls, in order
 };
 
 inline std::string read_file(const fs::path& path) {
@@ -48,6 +52,8 @@ struct TempDir {
   TempDir& operator=(const TempDir&) = delete;
 };
 
+inline const char* const strace_binary = "/usr/bin/strace";
+
 /// How to start the program beyond its arguments.
 struct RunOptions {
   std::string binary = BITLOOM_BINARY;
@@ -55,19 +61,74 @@ struct RunOptions {
   rlim_t file_size_limit = RLIM_INFINITY;
   rlim_t address_space_limit = RLIM_INFINITY;  ///< bytes of memory the program may map
   bool as_nobody = false;                      ///< drop root to uid/gid 65534
+  std::vector<gid_t> groups{};                 ///< nobody's supplementary groups
+  std::vector<int> closed{};                   ///< standard descriptors closed at start
+  std::string stdout_path{};                   ///< a file stdout goes to, uncaptured (/dev/full)
+  bool stdin_never_ends = false;               ///< stdin is a pipe that stays open and empty
+  /// Runs under strace, logging these system calls ("fsync,rename") into
+  /// Outcome::calls, and tampering with them as `inject` says
+  /// ("fsync:signal=TERM:when=1").
+  std::string traced{};
+  std::string inject{};
+  /// Sends this signal as soon as the file `made` exists in the folder.
+  int signal = 0;
+  std::string made{};
 };
+
+/// The names of the system calls in an strace log, in order.
+inline std::vector<std::string> call_names(const std::string& log) {
+  std::vector<std::string> names;
+  std::size_t at = 0;
+  while (at < log.size()) {
+    const std::size_t end = log.find('\n', at);
+    const std::string line = log.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    at = end == std::string::npos ? log.size() : end + 1;
+    const std::size_t paren = line.find('(');
+    if (paren == std::string::npos || paren == 0) continue;
+    const std::string name = line.substr(0, paren);
+    if (name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") == std::string::npos) {
+      names.push_back(name);
+    }
+  }
+  return names;
+}
 
 /// Runs the program with `args` in `dir` and collects its output.
 inline Outcome run_in(const fs::path& dir, const std::vector<std::string>& args, RunOptions options = {}) {
+  // The program's own streams live outside the folder, which may be
+  // read-only to it and must hold nothing but what the row puts there.
+  const TempDir scratch;
   if (options.stdin_path.empty()) {
-    options.stdin_path = (dir / ".stdin").string();
+    options.stdin_path = (scratch.path / "stdin").string();
     write_file(options.stdin_path, "");
   }
-  const fs::path out_path = dir / ".stdout";
-  const fs::path err_path = dir / ".stderr";
+  const fs::path out_path = scratch.path / "stdout";
+  const fs::path err_path = scratch.path / "stderr";
 
+  // Outside the folder, which may be read-only to the user the row runs as.
+  std::string trace_name = (fs::temp_directory_path() / "bitloom_trace_XXXXXX").string();
+  const int trace_fd = options.traced.empty() ? -1 : ::mkstemp(trace_name.data());
+  if (trace_fd >= 0) {
+    ::fchmod(trace_fd, 0666);
+    ::close(trace_fd);
+  }
+  const fs::path trace_path = trace_fd >= 0 ? fs::path(trace_name) : scratch.path / "trace";
   std::vector<std::string> argv_text{options.binary};
+  if (!options.traced.empty()) {
+    argv_text = {strace_binary, "-qq", "-o", trace_path.string(), "-e", "trace=" + options.traced};
+    if (!options.inject.empty()) argv_text.insert(argv_text.end(), {"-e", "inject=" + options.inject});
+    argv_text.push_back(options.binary);
+  }
   argv_text.insert(argv_text.end(), args.begin(), args.end());
+  const fs::path fifo_path = scratch.path / "stdin-pipe";
+  int never_ending = -1;
+  if (options.stdin_never_ends) {
+    // Held open for writing here and never written: the program waits for
+    // data that doesn't come.
+    ::mkfifo(fifo_path.c_str(), 0666);
+    never_ending = ::open(fifo_path.c_str(), O_RDWR | O_CLOEXEC);
+    options.stdin_path = fifo_path.string();
+  }
   std::vector<char*> argv;
   for (std::string& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -76,30 +137,60 @@ inline Outcome run_in(const fs::path& dir, const std::vector<std::string>& args,
   const pid_t pid = ::fork();
   if (pid == 0) {
     const int in = ::open(options.stdin_path.c_str(), O_RDONLY);
-    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const fs::path stdout_path = options.stdout_path.empty() ? out_path : fs::path(options.stdout_path);
+    const int out = ::open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
         ::chdir(dir.c_str()) != 0) {
       ::_exit(126);
     }
+    for (const int fd : {in, out, err}) {
+      if (fd > 2) ::close(fd);
+    }
     const rlimit limit{options.file_size_limit, options.file_size_limit};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
     const rlimit memory{options.address_space_limit, options.address_space_limit};
     if (::setrlimit(RLIMIT_AS, &memory) != 0) ::_exit(126);
-    if (options.as_nobody && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+    if (options.as_nobody && (::setgroups(options.groups.size(), options.groups.data()) != 0 ||
+                              ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
       ::_exit(126);
     }
-    ::execv(options.binary.c_str(), argv.data());
+    for (const int fd : options.closed) ::close(fd);
+    if (!options.traced.empty()) {
+      // LeakSanitizer can't work under ptrace: a sanitized build would fail
+      // every traced run at its exit.
+      const char* asan = std::getenv("ASAN_OPTIONS");
+      const std::string value =
+          std::string(asan != nullptr && *asan != '\0' ? asan + std::string(":") : "") + "detect_leaks=0";
+      ::setenv("ASAN_OPTIONS", value.c_str(), 1);
+    }
+    ::execv(argv_text[0].c_str(), argv.data());
     ::_exit(127);
   }
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  bool reaped = false;
+  if (options.signal != 0) {
+    // Interrupts the program as soon as the file exists; gives up after 10 s.
+    bool sent = false;
+    for (int i = 0; i < 1000 && !reaped; ++i) {
+      reaped = ::waitpid(pid, &status, WNOHANG) == pid;
+      std::error_code ignored;
+      if (!reaped && !sent && fs::exists(fs::symlink_status(dir / options.made, ignored))) {
+        ::kill(pid, options.signal);
+        sent = true;
+      }
+      if (!reaped) ::usleep(10'000);
+    }
+    if (!reaped) ::kill(pid, SIGKILL);
+  }
+  if (!reaped) ::waitpid(pid, &status, 0);
+  if (never_ending >= 0) ::close(never_ending);
   outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   outcome.out = read_file(out_path);
   outcome.err = read_file(err_path);
-  fs::remove(out_path);
-  fs::remove(err_path);
-  fs::remove(dir / ".stdin");
+  outcome.calls = call_names(read_file(trace_path));
+  std::error_code ignored;
+  fs::remove(trace_path, ignored);
   return outcome;
 }
 

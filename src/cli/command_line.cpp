@@ -27,6 +27,12 @@ CommandLine check_command_line(const ParsedWords& words) {
   bool config_given = false;
   bool output_given = false;
   std::string err;
+  // A command line that asks for no run leaves no image file that its
+  // checks made.
+  const auto stop = [&](CommandLineOutcome outcome, const std::string& message = "") {
+    drop_output(&paths.output);
+    return no_run<RunPaths>(outcome, message);
+  };
 
   // Sets and checks a path option at once; a left-out value means the default.
   const auto take = [&](const OptionSpec& option, const std::optional<std::string>& value) {
@@ -46,6 +52,8 @@ CommandLine check_command_line(const ParsedWords& words) {
         err = "argument " + option_label(option) + ": can't write the image to standard output";
         return false;
       }
+      // An image file made by an earlier -o goes: only the last gets the image.
+      drop_output(&paths.output);
       opened = open_for_writing(*path, &paths.output, &reason);
     }
     if (!opened) err = "argument " + option_label(option) + ": can't open '" + *path + "': " + reason;
@@ -53,24 +61,23 @@ CommandLine check_command_line(const ParsedWords& words) {
   };
 
   for (const OptionWord& word : words.options) {
-    if (!take(*word.option, word.value)) return no_run<RunPaths>(CommandLineOutcome::error, err);
+    if (!take(*word.option, word.value)) return stop(CommandLineOutcome::error, err);
   }
-  if (words.end == WordsEnd::help) return no_run<RunPaths>(CommandLineOutcome::help);
-  if (words.end == WordsEnd::error) return no_run<RunPaths>(CommandLineOutcome::error, words.error);
-  if (!config_given && !take(config_option, std::nullopt))
-    return no_run<RunPaths>(CommandLineOutcome::error, err);
-  if (!output_given && !take(output_option, std::nullopt))
-    return no_run<RunPaths>(CommandLineOutcome::error, err);
+  if (words.end == WordsEnd::help) return stop(CommandLineOutcome::help);
+  if (words.end == WordsEnd::error) return stop(CommandLineOutcome::error, words.error);
+  if (!config_given && !take(config_option, std::nullopt)) return stop(CommandLineOutcome::error, err);
+  if (!output_given && !take(output_option, std::nullopt)) return stop(CommandLineOutcome::error, err);
 
   // Writing the image over the LPC data file would destroy the user's data;
-  // links and other spellings of the same file are caught by its identity.
-  if (paths.config_path != standard_input_name && same_file(paths.config.fd, paths.output.fd)) {
-    return no_run<RunPaths>(CommandLineOutcome::error,
-                            "argument " + option_label(output_option) + ": '" + paths.output_path +
-                                "' is the LPC data file itself; refusing to overwrite it");
+  // links, other spellings and standard input redirected from the file are
+  // all caught by its identity.
+  if (same_file(paths.config.fd, paths.output.handle.fd)) {
+    const std::string source = paths.config_path == standard_input_name ? " (on standard input)" : "";
+    return stop(CommandLineOutcome::error, "argument " + option_label(output_option) + ": '" +
+                                               paths.output_path + "' is the LPC data file itself" + source +
+                                               "; refusing to overwrite it");
   }
-  if (!words.stray.empty())
-    return no_run<RunPaths>(CommandLineOutcome::error, unrecognised_message(words.stray));
+  if (!words.stray.empty()) return stop(CommandLineOutcome::error, unrecognised_message(words.stray));
   return result;
 }
 

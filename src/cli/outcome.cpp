@@ -1,6 +1,7 @@
 #include "cli/outcome.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace bitloom {
 
@@ -11,11 +12,16 @@ std::string unrecognised_message(const std::vector<std::string>& words) {
 }
 
 std::optional<int> report_command_line(CommandLineOutcome outcome, const std::string& message,
-                                       const OptionTable& table, const std::string& program) {
+                                       const OptionTable& table, const std::string& program,
+                                       const StandardStreams& streams) {
   switch (outcome) {
     case CommandLineOutcome::help:
-      std::fputs(help_screen(table, program).c_str(), stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
+      if (const int error = write_standard_output(help_screen(table, program), streams)) {
+        // Status 0 would tell a script that the help was shown.
+        std::fprintf(stderr, "%s: cannot write the help screen: %s\n", program.c_str(), std::strerror(error));
+        return 1;
+      }
+      return 0;
     case CommandLineOutcome::error:
       std::fprintf(stderr, "%s\n%s: error: %s\n", usage_line(table, program).c_str(), program.c_str(),
                    message.c_str());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/option_table.h"
+#include "files/process.h"
 
 namespace bitloom {
 
@@ -36,10 +37,12 @@ CheckedCommandLine<Paths> no_run(CommandLineOutcome outcome, std::string message
 std::string unrecognised_message(const std::vector<std::string>& words);
 
 /// What main does with a command line that doesn't ask for a run: prints the
-/// help screen on stdout (status 0), or the usage line and the error on
-/// stderr (status 2). Returns nullopt when the command line asks for a run.
+/// help screen on stdout (status 0; 1 with a message on stderr when it
+/// can't be printed), or the usage line and the error on stderr (status 2).
+/// Returns nullopt when the command line asks for a run.
 std::optional<int> report_command_line(CommandLineOutcome outcome, const std::string& message,
-                                       const OptionTable& table, const std::string& program);
+                                       const OptionTable& table, const std::string& program,
+                                       const StandardStreams& streams);
 
 /// The name the program was started under, without directories.
 std::string program_name(std::string_view argv0, std::string_view fallback);

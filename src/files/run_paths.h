@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "files/open.h"
 #include "files/unique_fd.h"
 #include "rom_layout.h"
 
@@ -14,13 +15,13 @@ namespace bitloom {
 inline constexpr const char* default_config_path = "bitloom.ini";
 inline constexpr const char* default_image_path = "quorvel.bin";
 
-/// The two files of a bitloom run. Both handles are open: a pipe can be
-/// read only once, so the run reads the LPC data file from `config`.
+/// The two files of a bitloom run. Both are open: a pipe can be read only
+/// once, so the run reads the LPC data file from `config`.
 struct RunPaths {
   std::string config_path = default_config_path;
   std::string output_path = default_image_path;
   UniqueFd config;
-  UniqueFd output;
+  OutputFile output;
 };
 
 /// What bitloom-unpack works on.

@@ -1,0 +1,130 @@
+#include "files/cleanup.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+
+namespace bitloom {
+namespace {
+
+constexpr int handled_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+// A watched file, named by its folder (a handle of the watch's own) and its
+// name there, so that the handler needs no path and no memory of its own.
+struct Watched {
+  volatile sig_atomic_t in_use = 0;
+  int folder = -1;
+  char name[256] = {};  // a name in a folder has at most 255 bytes
+  bool only_if_empty = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+};
+
+// The one piece of global state: a signal handler has nowhere else to find
+// what it must remove. Only this file touches it. A run watches at most the
+// image file the start-up check made and one temporary file.
+std::array<Watched, 4> watched;
+
+sigset_t handled_set() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int sig : handled_signals) sigaddset(&set, sig);
+  return set;
+}
+
+// Async-signal-safe: only fstatat, unlinkat and close.
+void remove_one(Watched& w) {
+  if (w.in_use == 0) return;
+  w.in_use = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  struct stat st {};
+  const bool remove = !w.only_if_empty ||
+                      (::fstatat(w.folder, w.name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+                       st.st_dev == w.dev && st.st_ino == w.ino && st.st_size == 0);
+  if (remove) ::unlinkat(w.folder, w.name, 0);
+  ::close(w.folder);
+  w.folder = -1;
+}
+
+void on_signal(int sig) {
+  for (Watched& w : watched) remove_one(w);
+  // Then end as the signal would have ended the program without us, so
+  // that the shell and make see the same status.
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  ::sigaction(sig, &default_action, nullptr);
+  sigset_t just_this;
+  sigemptyset(&just_this);
+  sigaddset(&just_this, sig);
+  ::sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+  ::raise(sig);
+}
+
+}  // namespace
+
+void install_cleanup_handlers() {
+  for (const int sig : handled_signals) {
+    struct sigaction old {};
+    if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = on_signal;
+    action.sa_mask = handled_set();  // one handler at a time
+    ::sigaction(sig, &action, nullptr);
+  }
+}
+
+SignalsHeld::SignalsHeld() {
+  const sigset_t set = handled_set();
+  ::sigprocmask(SIG_BLOCK, &set, &previous);
+}
+
+SignalsHeld::~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &previous, nullptr); }
+
+int watch_file(int folder, const std::string& name, const struct stat* made) {
+  if (name.size() >= sizeof(Watched::name)) return -1;
+  const SignalsHeld held;
+  for (std::size_t i = 0; i < watched.size(); ++i) {
+    Watched& w = watched[i];
+    if (w.in_use != 0) continue;
+    w.folder = ::fcntl(folder, F_DUPFD_CLOEXEC, 3);
+    if (w.folder < 0) return -1;
+    std::memcpy(w.name, name.c_str(), name.size() + 1);
+    w.only_if_empty = made != nullptr;
+    w.dev = made != nullptr ? made->st_dev : 0;
+    w.ino = made != nullptr ? made->st_ino : 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    w.in_use = 1;
+    return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void forget_file(int* watch) {
+  if (*watch < 0) return;
+  const SignalsHeld held;
+  Watched& w = watched[static_cast<std::size_t>(*watch)];
+  *watch = -1;
+  if (w.in_use == 0) return;
+  w.in_use = 0;
+  ::close(w.folder);
+  w.folder = -1;
+}
+
+void remove_watched_file(int* watch) {
+  if (*watch < 0) return;
+  const SignalsHeld held;
+  remove_one(watched[static_cast<std::size_t>(*watch)]);
+  *watch = -1;
+}
+
+void remove_watched_files() {
+  const SignalsHeld held;
+  for (Watched& w : watched) remove_one(w);
+}
+
+}  // namespace bitloom

@@ -19,8 +19,14 @@ inline constexpr std::size_t image_size = 2048;
 /// A bank holds one digit per data bit.
 inline constexpr std::size_t digits_per_bank = 8;
 
+/// Every item is stored one bit per slice, least significant bit first.
+inline constexpr unsigned bits_per_item = 8;
+
 /// Every bank image begins with this byte, before its first slice.
 inline constexpr std::uint8_t bank_lead = 0xFF;
+
+/// What an erased ROM holds, and so any byte no bank image reaches.
+inline constexpr std::uint8_t erased_byte = 0xFF;
 
 /// The banks to build, in order, and how many bytes each digit may hold.
 struct PackMode {
@@ -32,8 +38,9 @@ struct PackMode {
 /// "bank0" and "bank1", else the one it holds, else none. Case matters.
 std::optional<PackMode> pack_mode_for(std::string_view value);
 
-/// The bytes a bank image takes: one slice per bit of each of bank_len items.
-constexpr std::size_t bank_image_size(std::size_t bank_len) { return 8 * bank_len; }
+/// The bytes a bank image takes: one per bit of each of bank_len items. The
+/// lead byte takes the room of the last slice, which is never stored.
+constexpr std::size_t bank_image_size(std::size_t bank_len) { return bits_per_item * bank_len; }
 
 /// Where bank number `b` (0 for the first selected) starts in the ROM.
 constexpr std::size_t bank_offset(std::size_t b, std::size_t bank_len) {
@@ -44,10 +51,10 @@ constexpr std::size_t bank_offset(std::size_t b, std::size_t bank_len) {
 /// the lead byte, eight slices per item, least significant bit first; bit d
 /// of a slice belongs to digit d. A bank image has no room for the last
 /// slice (bit 7 of item bank_len - 1), so that one is never stored.
-constexpr std::size_t slice_offset(std::size_t item, unsigned bit) { return 1 + 8 * item + bit; }
+constexpr std::size_t slice_offset(std::size_t item, unsigned bit) { return 1 + bits_per_item * item + bit; }
 
 /// The bit of item bank_len - 1 that has no slice in the bank image.
-inline constexpr unsigned unstored_bit = 7;
+inline constexpr unsigned unstored_bit = bits_per_item - 1;
 
 /// The items of a bank's eight digits, low eight bits each; index d is
 /// Digit(d+1) and data bit d. An empty list is an empty digit.

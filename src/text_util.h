@@ -1,4 +1,5 @@
-// Small text helpers shared by the configuration reader and the report.
+// Small text helpers shared by the configuration reader and the report, and
+// the buffer that holds a whole file's text.
 #pragma once
 
 #include <cstddef>

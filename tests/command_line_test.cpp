@@ -118,7 +118,7 @@ TEST(ParseCommandLine, SaysWhatTheWordsSayWithoutTouchingFiles) {
   }
 }
 
-TEST(ParseCommandLine, ReadsEveryForm) {
+TEST(CheckCommandLine, ReadsEveryForm) {
   const ParseCase cases[] = {
       {{}, "run bitloom.ini -> quorvel.bin"},
       // value forms and abbreviations
@@ -201,7 +201,7 @@ TEST(ParseCommandLine, ReadsEveryForm) {
 }
 
 // Defaults are checked after the arguments, the LPC data file first.
-TEST(ParseCommandLine, ChecksDefaultsLast) {
+TEST(CheckCommandLine, ChecksDefaultsLast) {
   Fixture fixture;
   fs::current_path("sub");
   EXPECT_EQ(describe(parse_and_check({"data.ini"})),
@@ -213,7 +213,7 @@ TEST(ParseCommandLine, ChecksDefaultsLast) {
 
 // The image file is created empty, so that its folder is known to take it,
 // and removed again when the command line asks for no run.
-TEST(ParseCommandLine, CreatesAMissingOutputEmptyAndLeavesAnOldOneAlone) {
+TEST(CheckCommandLine, CreatesAMissingOutputEmptyAndLeavesAnOldOneAlone) {
   Fixture fixture;
   {
     const CommandLine run = parse_and_check({"-o", "new.bin"});

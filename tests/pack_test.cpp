@@ -52,8 +52,8 @@ TEST(PackBank, LaysEveryBitWhereTheLayoutSays) {
        {{0, 1, 0xFF}, {1, 2, 0x00}, {2, 3, 0x80}, {3, 2048, 0x00}}},
       {"no data at all", {}, 128, {{0, 1024, 0xFF}}},
       {"no data at all, one bank", {}, 256, {{0, 2048, 0xFF}}},
-      // Only 0x01 lane 1 at offset 1; a list longer than bank_len packs its
-      // first bank_len items and nothing more.
+      // Digit2 holds 300 zeros, the rest are empty: mask 0xFD, and lane 1
+      // is 0 throughout, however many items lie beyond bank_len.
       {"items beyond bank_len",
        {{{}, std::vector<std::uint8_t>(300, 0x00)}},
        256,

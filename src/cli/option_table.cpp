@@ -24,6 +24,13 @@ std::string forms(const OptionSpec& option) {
 
 }  // namespace
 
+const OptionSpec& option_for(const OptionTable& table, char letter) {
+  for (const OptionSpec& option : table.options) {
+    if (option.letter == letter) return option;
+  }
+  return help_option;  // not reached: the tables are the programs' own
+}
+
 std::string option_label(const OptionSpec& option) {
   std::string label = "-";
   label.push_back(option.letter);

@@ -30,6 +30,9 @@ inline constexpr OptionSpec help_option{'h', "help", "", "show this help message
 /// True for the one option that takes no value.
 inline bool is_help(const OptionSpec& option) { return option.value_name.empty(); }
 
+/// The option of `table` with this letter; every caller asks for one it has.
+const OptionSpec& option_for(const OptionTable& table, char letter);
+
 /// "-c/--config", as argument errors name an option.
 std::string option_label(const OptionSpec& option);
 

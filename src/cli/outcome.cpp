@@ -5,6 +5,26 @@
 
 namespace bitloom {
 
+CommandLineOutcome take_options(const ParsedWords& words, const TakeOption& take, std::string* err) {
+  for (const OptionWord& word : words.options) {
+    if (!take(*word.option, word.value, err)) return CommandLineOutcome::error;
+  }
+  switch (words.end) {
+    case WordsEnd::help:
+      return CommandLineOutcome::help;
+    case WordsEnd::error:
+      *err = words.error;
+      return CommandLineOutcome::error;
+    case WordsEnd::all_read:
+      break;
+  }
+  return CommandLineOutcome::run;
+}
+
+std::string open_error(const OptionSpec& option, const std::string& path, const std::string& reason) {
+  return "argument " + option_label(option) + ": can't open '" + path + "': " + reason;
+}
+
 std::string unrecognised_message(const std::vector<std::string>& words) {
   std::string message = "unrecognized arguments:";
   for (const std::string& word : words) message += " " + word;

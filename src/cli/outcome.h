@@ -2,6 +2,7 @@
 // command lines that ask for no run.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "cli/option_table.h"
+#include "cli/parse_words.h"
 #include "files/process.h"
 
 namespace bitloom {
@@ -32,6 +34,19 @@ CheckedCommandLine<Paths> no_run(CommandLineOutcome outcome, std::string message
   result.message = std::move(message);
   return result;
 }
+
+/// Checks one option as it comes; false, with the message set, to stop.
+using TakeOption =
+    std::function<bool(const OptionSpec& option, const std::optional<std::string>& value, std::string* err)>;
+
+/// Hands each option the words gave to `take`, in their order, then comes
+/// to the stop the words came to: error at the first option `take` refuses
+/// or at an error in the words (with `err` set), help where -h stood, or run
+/// when the words were read to their end.
+CommandLineOutcome take_options(const ParsedWords& words, const TakeOption& take, std::string* err);
+
+/// "argument -c/--config: can't open 'PATH': REASON"
+std::string open_error(const OptionSpec& option, const std::string& path, const std::string& reason);
 
 /// "unrecognized arguments: a b" for the stray words.
 std::string unrecognised_message(const std::vector<std::string>& words);

@@ -30,54 +30,52 @@ ParsedWords parse_unpack_command_line(const std::vector<std::string>& args) {
 UnpackCommandLine check_unpack_command_line(const ParsedWords& words) {
   UnpackCommandLine result;
   UnpackPaths& paths = result.paths;
-  const OptionTable& table = unpack_options();
-  const OptionSpec& input_option = table.options[1];
-  const OptionSpec& output_option = table.options[2];
   bool input_given = false;
   std::string err;
 
-  const auto take = [&](const OptionSpec& option, const std::optional<std::string>& value) {
+  const TakeOption take = [&](const OptionSpec& option, const std::optional<std::string>& value,
+                              std::string* message) {
     std::string reason;
     switch (option.letter) {
       case 'i':
         paths.input_path = value.value_or(default_image_path);
         input_given = true;
         if (open_for_reading(paths.input_path, &paths.input, &reason)) return true;
-        err = "argument " + option_label(option) + ": can't open '" + paths.input_path + "': " + reason;
+        *message = open_error(option, paths.input_path, reason);
         return false;
       case 'o':
         // An empty path names no file; taking it for standard output would
         // hide a variable that the user's script left empty.
         if (value && value->empty()) {
-          err = "argument " + option_label(option) + ": can't open '': " + std::strerror(ENOENT);
+          *message = open_error(option, "", std::strerror(ENOENT));
           return false;
         }
-        paths.output_path = value.value_or("-") == "-" ? "" : *value;
+        paths.output_path = value.value_or(standard_stream_name) == standard_stream_name ? "" : *value;
         return true;
-      default:  // 'p'
+      case 'p':
         paths.mode = value ? pack_mode_for(*value) : std::nullopt;
         if (value && !paths.mode) {
-          err = "argument " + option_label(option) + ": '" + *value +
-                "' names no bank; use bank0, bank1 or \"bank0 bank1\"";
+          *message = "argument " + option_label(option) + ": '" + *value +
+                     "' names no bank; use bank0, bank1 or \"bank0 bank1\"";
           return false;
         }
         return true;
+      default:
+        return true;  // not reached: the table has no other option
     }
   };
 
-  for (const OptionWord& word : words.options) {
-    if (!take(*word.option, word.value)) return no_run<UnpackPaths>(CommandLineOutcome::error, err);
-  }
-  if (words.end == WordsEnd::help) return no_run<UnpackPaths>(CommandLineOutcome::help);
-  if (words.end == WordsEnd::error) return no_run<UnpackPaths>(CommandLineOutcome::error, words.error);
-  if (!input_given && !take(input_option, std::nullopt))
+  const CommandLineOutcome outcome = take_options(words, take, &err);
+  if (outcome != CommandLineOutcome::run) return no_run<UnpackPaths>(outcome, err);
+  if (!input_given && !take(option_for(unpack_options(), 'i'), std::nullopt, &err)) {
     return no_run<UnpackPaths>(CommandLineOutcome::error, err);
+  }
 
   // The image is all the user has left of the data: never write over it.
   if (!paths.output_path.empty() && names_file(paths.output_path, paths.input.fd)) {
     return no_run<UnpackPaths>(CommandLineOutcome::error,
-                               "argument " + option_label(output_option) + ": '" + paths.output_path +
-                                   "' is the image itself; refusing to overwrite it");
+                               "argument " + option_label(option_for(unpack_options(), 'o')) + ": '" +
+                                   paths.output_path + "' is the image itself; refusing to overwrite it");
   }
   if (!words.stray.empty()) {
     return no_run<UnpackPaths>(CommandLineOutcome::error, unrecognised_message(words.stray));

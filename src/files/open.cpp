@@ -108,8 +108,8 @@ bool open_for_reading(const std::string& path, UniqueFd* fd, std::string* reason
   // The handle is kept: a pipe can't be opened a second time without losing
   // what was written to it.
   return keep_unless_folder(
-      UniqueFd(path == standard_input_name ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
-                                           : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)),
+      UniqueFd(path == standard_stream_name ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
+                                            : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)),
       fd, reason);
 }
 

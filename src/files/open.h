@@ -7,8 +7,9 @@
 
 namespace bitloom {
 
-/// The name that stands for standard input where a file is read.
-inline constexpr const char* standard_input_name = "-";
+/// The name that stands for a standard stream: standard input where a file
+/// is read, standard output where bitloom-unpack writes its text.
+inline constexpr const char* standard_stream_name = "-";
 
 /// Where a file lives: its folder, held open, and its name in that folder.
 /// Working from the folder keeps long paths and long link targets usable,

@@ -13,7 +13,7 @@ std::vector<std::uint8_t> pack_bank(const BankBytes& digits, std::size_t bank_le
   if (image.empty()) return image;
   image[0] = bank_lead;
   for (std::size_t item = 0; item < bank_len; ++item) {
-    for (unsigned bit = 0; bit < 8; ++bit) {
+    for (unsigned bit = 0; bit < bits_per_item; ++bit) {
       const std::size_t offset = slice_offset(item, bit);
       if (offset >= image.size()) return image;  // the last slice has no room
       for (std::size_t d = 0; d < digits.size(); ++d) {
@@ -35,7 +35,7 @@ BankBytes unpack_bank(std::span<const std::uint8_t> bank_image, std::size_t bank
     std::vector<std::uint8_t>& bytes = digits[d];
     bytes.assign(bank_len, 0);
     for (std::size_t item = 0; item < bank_len; ++item) {
-      for (unsigned bit = 0; bit < 8; ++bit) {
+      for (unsigned bit = 0; bit < bits_per_item; ++bit) {
         const std::size_t offset = slice_offset(item, bit);
         if (offset < bank_image.size() && ((bank_image[offset] >> d) & 1u) != 0) {
           bytes[item] = static_cast<std::uint8_t>(bytes[item] | (1u << bit));
@@ -49,7 +49,7 @@ BankBytes unpack_bank(std::span<const std::uint8_t> bank_image, std::size_t bank
 
 std::vector<std::uint8_t> rom_image(const std::vector<std::vector<std::uint8_t>>& bank_images,
                                     std::size_t bank_len) {
-  std::vector<std::uint8_t> rom(image_size, 0xFF);
+  std::vector<std::uint8_t> rom(image_size, erased_byte);
   for (std::size_t b = 0; b < bank_images.size(); ++b) {
     const std::size_t offset = bank_offset(b, bank_len);
     if (offset >= rom.size()) break;

@@ -176,6 +176,15 @@ std::string many_keys() {
   return file;
 }
 
+// Good data and an old image, in a folder that takes no new file: the
+// image can only be written in place.
+void old_image_in_read_only_folder(const fs::path& dir) {
+  with_data(dir, good_data);
+  with_old_image(dir);
+  open_to_all(dir);
+  fs::permissions(dir, read_only_folder);
+}
+
 std::vector<Row> catalogue() {
   const auto data = [](std::string text) { return [text](const fs::path& dir) { with_data(dir, text); }; };
   const auto data_and_old = [](std::string text) {
@@ -256,13 +265,7 @@ std::vector<Row> catalogue() {
        .after = After::old_kept,
        .unprivileged = true},
       {.what = "read-only folder, writable image file",
-       .setup =
-           [](const fs::path& dir) {
-             with_data(dir, good_data);
-             with_old_image(dir);
-             open_to_all(dir);
-             fs::permissions(dir, read_only_folder);
-           },
+       .setup = old_image_in_read_only_folder,
        .status = 0,
        .after = After::new_image,
        .unprivileged = true},
@@ -601,13 +604,7 @@ std::vector<Row> catalogue() {
 
       // --- written in place: old or new, never a mix ---
       {.what = "read-only folder, written in place with one flush",
-       .setup =
-           [](const fs::path& dir) {
-             with_data(dir, good_data);
-             with_old_image(dir);
-             open_to_all(dir);
-             fs::permissions(dir, read_only_folder);
-           },
+       .setup = old_image_in_read_only_folder,
        .status = 0,
        .after = After::new_image,
        .unprivileged = true,
@@ -615,13 +612,7 @@ std::vector<Row> catalogue() {
        .calls = {"fsync"},
        .inode = Inode::kept},
       {.what = "read-only folder, file-size limit below the image: refused, old kept",
-       .setup =
-           [](const fs::path& dir) {
-             with_data(dir, good_data);
-             with_old_image(dir);
-             open_to_all(dir);
-             fs::permissions(dir, read_only_folder);
-           },
+       .setup = old_image_in_read_only_folder,
        .status = 1,
        .out = "Error: cannot write 'quorvel.bin': File too large\n",
        .after = After::old_kept,
@@ -839,13 +830,7 @@ std::vector<Row> catalogue() {
        .signal = SIGHUP,
        .made = "quorvel.bin"},
       {.what = "SIGTERM while writing in place: the write ends first",
-       .setup =
-           [](const fs::path& dir) {
-             with_data(dir, good_data);
-             with_old_image(dir);
-             open_to_all(dir);
-             fs::permissions(dir, read_only_folder);
-           },
+       .setup = old_image_in_read_only_folder,
        .status = 128 + SIGTERM,
        .after = After::new_image,
        .unprivileged = true,
@@ -853,13 +838,7 @@ std::vector<Row> catalogue() {
        .inject = "fsync:signal=TERM:when=1",
        .inode = Inode::kept},
       {.what = "SIGTERM as the flush fails while writing in place: the old bytes go back first",
-       .setup =
-           [](const fs::path& dir) {
-             with_data(dir, good_data);
-             with_old_image(dir);
-             open_to_all(dir);
-             fs::permissions(dir, read_only_folder);
-           },
+       .setup = old_image_in_read_only_folder,
        .status = 128 + SIGTERM,
        .after = After::old_kept,
        .unprivileged = true,

@@ -429,7 +429,10 @@ void warn_about_near_misses(const Config& config, Diagnostics* diagnostics) {
   };
   std::vector<Warning> warnings;
   const std::string_view text = config.text.view();
-  const bool has_main = find_section(config, "Main") != nullptr;
+  const ConfigSection* main = find_section(config, "Main");
+  const bool has_main = main != nullptr;
+  // Without pack the run stops too, and its error points at a near miss.
+  const bool has_pack = main == nullptr || find_entry(config, *main, "pack") != nullptr;
   for (const SectionHeader& header : config.headers) {
     const std::string_view name = header_name(header);
     if (name == "Main" || name == "Bank0" || name == "Bank1") continue;
@@ -462,6 +465,7 @@ void warn_about_near_misses(const Config& config, Diagnostics* diagnostics) {
         message = "is never read: digits are numbered Digit1 to Digit8";
       } else {
         for (const std::string& key : keys) {
+          if (key == "pack" && !has_pack) continue;
           if (one_typo(lower, key)) {
             message = "is never read: it is one typo away from " +
                       (key == "pack" ? std::string("'pack'") : "'Digit" + key.substr(5) + "'");

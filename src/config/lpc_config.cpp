@@ -436,6 +436,10 @@ void warn_about_near_misses(const Config& config, Diagnostics* diagnostics) {
   for (const SectionHeader& header : config.headers) {
     const std::string_view name = header_name(header);
     if (name == "Main" || name == "Bank0" || name == "Bank1") continue;
+    // A slip for Main (4 letters) or Bank0 (5) has 3 to 6 that aren't blanks.
+    const auto solid = static_cast<std::size_t>(
+        std::count_if(name.begin(), name.end(), [](char c) { return !is_blank(c); }));
+    if (solid < 3 || solid > 6) continue;
     // A slip of case or blanks alone is the likelier one: [bank1] is Bank1's.
     std::string_view slip;
     for (const std::string_view target : {"Main", "Bank0", "Bank1"}) {
@@ -458,8 +462,10 @@ void warn_about_near_misses(const Config& config, Diagnostics* diagnostics) {
     const ConfigSection* section = find_section(config, section_name);
     if (section == nullptr) continue;
     for (const ConfigEntry& entry : section->entries) {
+      // A slip for pack (4 letters) or Digit1 (6) has 3 to 7.
+      if (entry.key_size < 3 || entry.key_size > 7) continue;
       const std::string lower = to_lower(key_name(entry));
-      if (lower.size() > 8 || std::find(keys.begin(), keys.end(), lower) != keys.end()) continue;
+      if (std::find(keys.begin(), keys.end(), lower) != keys.end()) continue;
       std::string message;
       if (lower == "digit0" || lower == "digit9") {
         message = "is never read: digits are numbered Digit1 to Digit8";

@@ -12,7 +12,8 @@
 namespace bitloom {
 namespace {
 
-// FNV-1a over the name, finished with a mix, its ASCII letters folded to lower case when `fold`.
+// FNV-1a over the name (its ASCII letters in lower case when `fold`), then a
+// mix.
 std::uint64_t hash_name(std::string_view name, bool fold) {
   std::uint64_t hash = 14695981039346656037u;
   for (const char c : name) {

@@ -125,7 +125,7 @@ std::vector<DiagnosticCase> cases() {
       {"an item written in a DEFAULT key taken through %(name)s",
        "[DEFAULT]\nstop = 0x0F, 0o9\n[Main]\npack = bank1\n[Bank1]\nDigit4 = 1, %(stop)s\n",
        {"bitloom.ini:6:1: error: Bank1 Digit4: '0o9' is not a number" + item_hint,
-        "bitloom.ini:2:14: note: the item is written here, in 'stop', which Digit4 takes through %(stop)s"},
+        "bitloom.ini:2:14: note: the item is written here, in 'stop', and reaches Digit4 through %(name)s"},
        1,
        "Error: Bank1 Digit4 (line 6): '0o9' is not a number"},
       {"an item made of two keys' text",

@@ -407,9 +407,8 @@ bool read_digits(const Config& config, const PackMode& mode, BankData* bank_data
           // The item is written in a key that the value takes through %(name)s.
           add_error(diagnostics, entry->line, column, label + error.message);
           add_note(diagnostics, line_at(*error.from, error.at), column_in(config.text.view(), error.at),
-                   "the item is written here, in " + quote(key_name(*error.from)) + ", which " +
-                       std::string(key_name(*entry)) + " takes through %(" +
-                       std::string(key_name(*error.from)) + ")s");
+                   "the item is written here, in " + quote(key_name(*error.from)) + ", and reaches " +
+                       std::string(key_name(*entry)) + " through %(name)s");
         } else {
           add_error(diagnostics, entry->line, column,
                     label + error.message + " (the item is made of text from more than one key)");

@@ -4,6 +4,9 @@
 // status and, for a stop, that line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string_view>
+
 #include "run_binary.h"
 
 namespace bitloom {
@@ -102,6 +105,13 @@ std::vector<DiagnosticCase> cases() {
         "0o10 for octal or 10 for decimal"},
        1,
        "Error: Bank0 Digit1 (line 4): '010' is not a number"},
+      {"08, which is no octal either",
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 = -08\n",
+       {"bitloom.ini:4:10: error: Bank0 Digit1: '-08' is not a number: a decimal number can't begin with 0; "
+        "write "
+        "-8"},
+       1,
+       "Error: Bank0 Digit1 (line 4): '-08' is not a number"},
       {"a remark after a value",
        "[Main]\npack = bank0\n[Bank0]\nDigit1 = 0x01, 0x02  # the end\n",
        {"bitloom.ini:4:16: error: Bank0 Digit1: '0x02  # the end' is not a number: a remark can't follow a "
@@ -251,7 +261,9 @@ std::vector<DiagnosticCase> cases() {
        0},
   };
   // Twenty errors, each at its item, then the count of the rest.
-  DiagnosticCase& many = rows[14];
+  DiagnosticCase& many = *std::find_if(rows.begin(), rows.end(), [](const DiagnosticCase& row) {
+    return std::string_view(row.what) == "twenty errors, then a count";
+  });
   for (int i = 1, column = 10; i <= 20; ++i) {
     many.lines.push_back("bitloom.ini:4:" + std::to_string(column) + ": error: Bank0 Digit1: 'x" +
                          std::to_string(i) + "' is not a number" + item_hint);

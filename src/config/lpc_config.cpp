@@ -138,8 +138,12 @@ std::string item_message(const DigitListReader& r, std::string_view item) {
     const std::string_view rest = digits.substr(digits.find_first_not_of('0') == std::string_view::npos
                                                     ? digits.size() - 1
                                                     : digits.find_first_not_of('0'));
+    const std::string decimal = std::string(sign) + std::string(rest);
+    if (rest.find_first_of("89") != std::string_view::npos) {
+      return what + ": a decimal number can't begin with 0; write " + decimal;
+    }
     return what + ": a decimal number can't begin with 0; write " + std::string(sign) + "0o" +
-           std::string(rest) + " for octal or " + std::string(sign) + std::string(rest) + " for decimal";
+           std::string(rest) + " for octal or " + decimal + " for decimal";
   }
   return what + "; an item is a whole number such as 12, -3, 0x1F, 0o17 or 0b101";
 }

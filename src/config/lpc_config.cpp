@@ -239,6 +239,55 @@ void report_substitution(const Config& config, const ConfigEntry& taken, const S
   }
 }
 
+// One step on the way from a value to a key it takes: a reference, in the
+// text of the key `in`.
+struct Hop {
+  const ConfigEntry* in;
+  const char* reference;  // its '%'
+  std::string_view name;  // what it names
+};
+
+// The references that lead from the value of `from` to key `to`, at most
+// `max_hops` of them; empty when none does. Used only to explain a fault,
+// so a breadth-first search over the few keys involved is enough.
+std::vector<Hop> reference_path(const Config& config, const ConfigSection& section, const ConfigEntry& from,
+                                const ConfigEntry& to, std::size_t max_hops) {
+  struct Node {
+    const ConfigEntry* entry;
+    std::size_t parent;  // index in `nodes` of the key whose reference led here
+    Hop hop;             // that reference
+    std::size_t depth;
+  };
+  std::vector<Node> nodes{{&from, 0, {}, 0}};
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    if (nodes[i].depth == max_hops) continue;
+    ValueLineCursor cursor = value_lines(*nodes[i].entry);
+    for (std::string_view line; next_value_line(cursor, &line);) {
+      for (std::size_t at = line.find('%'); at != std::string_view::npos; at = line.find('%', at + 1)) {
+        if (line.compare(at, 2, "%%") == 0) {
+          ++at;
+          continue;
+        }
+        const std::size_t close = line.find(")s", at);
+        if (line.compare(at, 2, "%(") != 0 || close == std::string_view::npos) continue;
+        const std::string_view name = line.substr(at + 2, close - at - 2);
+        const ConfigEntry* target = find_entry(config, section, name);
+        if (target == nullptr) continue;
+        const Hop hop{nodes[i].entry, line.data() + at, name};
+        if (target == &to) {
+          std::vector<Hop> path{hop};
+          for (std::size_t n = i; n != 0; n = nodes[n].parent) path.insert(path.begin(), nodes[n].hop);
+          return path;
+        }
+        const bool seen =
+            std::any_of(nodes.begin(), nodes.end(), [&](const Node& node) { return node.entry == target; });
+        if (!seen) nodes.push_back({target, i, hop, nodes[i].depth + 1});
+      }
+    }
+  }
+  return {};
+}
+
 // The banks a pack value selects, in words: "bank0 and bank1".
 std::string bank_words(const PackMode& mode) {
   std::string words;
@@ -354,6 +403,7 @@ bool select_pack_mode(const Config& config, PackMode* mode, ConfigError* err, Di
 
 bool read_digits(const Config& config, const PackMode& mode, BankData* bank_data, ConfigError* err,
                  Diagnostics* diagnostics) {
+  constexpr std::size_t max_hops = 4;  // the notes that trace a substituted item stop after these
   bool ok = true;
   std::vector<const char*> reported;  // a DEFAULT value taken by both banks is reported once
   const auto first = [&](std::string message) {
@@ -408,9 +458,25 @@ bool read_digits(const Config& config, const PackMode& mode, BankData* bank_data
           add_error(diagnostics, line_at(*entry, error.at), column_in(config.text.view(), error.at),
                     label + error.message);
         } else if (error.from != nullptr && error.at != nullptr) {
-          // The item is written in a key that the value takes through %(name)s.
-          add_error(diagnostics, entry->line, column, label + error.message);
-          add_note(diagnostics, line_at(*error.from, error.at), column_in(config.text.view(), error.at),
+          // The item is written in a key that the value takes through
+          // %(name)s: the error stands at the reference, and notes follow
+          // the references to where the item is written, as a compiler
+          // follows a macro's expansion.
+          const std::vector<Hop> path = reference_path(config, *section, *entry, *error.from, max_hops);
+          const std::string_view text = config.text.view();
+          if (path.empty()) {
+            add_error(diagnostics, entry->line, column, label + error.message);
+          } else {
+            add_error(diagnostics, line_at(*entry, path[0].reference), column_in(text, path[0].reference),
+                      label + error.message);
+          }
+          for (std::size_t hop = 1; hop < path.size(); ++hop) {
+            add_note(diagnostics, line_at(*path[hop].in, path[hop].reference),
+                     column_in(text, path[hop].reference),
+                     "by way of " + quote(key_name(*path[hop].in)) + ", which takes %(" +
+                         std::string(path[hop].name) + ")s here");
+          }
+          add_note(diagnostics, line_at(*error.from, error.at), column_in(text, error.at),
                    "the item is written here, in " + quote(key_name(*error.from)) + ", and reaches " +
                        std::string(key_name(*entry)) + " through %(name)s");
         } else {

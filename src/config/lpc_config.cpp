@@ -258,6 +258,7 @@ std::vector<Hop> reference_path(const Config& config, const ConfigSection& secti
     Hop hop;             // that reference
     std::size_t depth;
   };
+  constexpr std::size_t max_keys = 256;
   std::vector<Node> nodes{{&from, 0, {}, 0}};
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     if (nodes[i].depth == max_hops) continue;
@@ -281,7 +282,9 @@ std::vector<Hop> reference_path(const Config& config, const ConfigSection& secti
         }
         const bool seen =
             std::any_of(nodes.begin(), nodes.end(), [&](const Node& node) { return node.entry == target; });
-        if (!seen) nodes.push_back({target, i, hop, nodes[i].depth + 1});
+        if (seen) continue;
+        if (nodes.size() == max_keys) return {};  // too many ways to look through
+        nodes.push_back({target, i, hop, nodes[i].depth + 1});
       }
     }
   }

@@ -14,22 +14,25 @@ using namespace bitloom;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   ConfigError err;
-  const std::optional<Config> read = read_config_text(text, "fuzz.ini", &err);
+  Diagnostics diagnostics;
+  const std::optional<Config> read = read_config_text(text, "fuzz.ini", &err, &diagnostics);
   if (!read) {
     if (err.message.empty()) std::abort();
-    if (err.message == "wrong config format" && err.detail.empty()) std::abort();
+    if (err.message == "wrong config format" && diagnostics.errors == 0) std::abort();
     return 0;
   }
   const Config& config = *read;
   PackMode mode;
-  if (!select_pack_mode(config, &mode, &err)) {
-    if (err.message.empty()) std::abort();
+  warn_about_near_misses(config, &diagnostics);
+  if (!select_pack_mode(config, &mode, &err, &diagnostics)) {
+    if (err.message.empty() || diagnostics.errors == 0) std::abort();
     return 0;
   }
   if (mode.bank_len != (mode.banks.size() == 2 ? 128u : 256u)) std::abort();
   BankData bank_data;
-  if (!read_digits(config, mode, &bank_data, &err)) {
-    if (err.message.empty()) std::abort();
+  if (!read_digits(config, mode, &bank_data, &err, &diagnostics)) {
+    // Every refusal says where and why, in at least one diagnostic.
+    if (err.message.empty() || diagnostics.errors == 0) std::abort();
     return 0;
   }
   if (bank_data.size() != mode.banks.size()) std::abort();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "config/diagnostics.h"
 #include "config/ini_reader.h"
 #include "config/lpc_config.h"
 #include "files/process.h"
@@ -30,20 +31,38 @@ int end_report(const StandardStreams& streams) {
   return 1;
 }
 
-int stop(const StandardStreams& streams, const std::string& message, const std::string& detail = "") {
+int stop(const StandardStreams& streams, const std::string& message) {
   report("Error: " + message);
-  end_report(streams);  // before the detail, so that both come in order where they meet
-  if (!detail.empty()) std::fprintf(stderr, "%s\n", detail.c_str());
+  end_report(streams);
   return 1;
 }
 
-void warn(const std::string& text) { std::fprintf(stderr, "bitloom: warning: %s\n", text.c_str()); }
+// Prints the diagnostics not printed yet, in compiler form, on stderr; and
+// once they are all in, how many errors were found beyond those shown.
+void print_diagnostics(const std::string& file, const Diagnostics& diagnostics, std::size_t* printed,
+                       bool last = false) {
+  for (; *printed < diagnostics.shown.size(); ++*printed) {
+    std::fprintf(stderr, "%s\n", diagnostic_line(file, diagnostics.shown[*printed]).c_str());
+  }
+  if (last && diagnostics.errors > max_shown_errors) {
+    const std::size_t more = diagnostics.errors - max_shown_errors;
+    std::fprintf(stderr, "%s\n",
+                 diagnostic_line(file, {Severity::note, 0, 0,
+                                        std::to_string(more) + " more error" + (more == 1 ? "" : "s") +
+                                            " not shown; " + std::to_string(diagnostics.errors) + " in all"})
+                     .c_str());
+  }
+}
 
 // The image keeps the layout the ROM expects, but the user should know when
-// a digit lost data on the way in.
-void warn_about_lost_data(const std::string& bank, std::size_t d, const DigitList& digit,
-                          std::size_t bank_len) {
-  const std::string name = bank + " Digit" + std::to_string(d + 1);
+// a digit lost data on the way in: the warning names the key as the file
+// spells it, where it stands.
+void warn_about_lost_data(const std::string& bank, const DigitList& digit, std::size_t bank_len,
+                          Diagnostics* diagnostics) {
+  const std::string name = bank + " " + quote(digit.key);
+  const auto warn = [&](const std::string& text) {
+    add_warning(diagnostics, digit.line, digit.column, text);
+  };
   if (digit.count > bank_len) {
     warn(name + " has " + std::to_string(digit.count) + " bytes; only the first " + std::to_string(bank_len) +
          " fit");
@@ -68,36 +87,45 @@ bool write_image(const RunPaths& paths, const std::vector<std::vector<std::uint8
 }
 
 // The steps of a run, in order; each either succeeds or ends the run.
-int run_steps(const RunPaths& paths, const StandardStreams& streams) {
+int run_steps(const RunPaths& paths, const StandardStreams& streams, const std::string& file,
+              Diagnostics& diagnostics, std::size_t& printed) {
   report("Reading: " + paths.config_path);
 
   TextBuffer text;
   bool too_large = false;
   std::string reason;
   if (!read_all(paths.config.fd, max_config_size, &text, &too_large, &reason)) {
-    return stop(streams,
-                "cannot read " + quote(paths.config_path) + ": " + (too_large ? too_large_reason() : reason));
+    if (too_large) reason = too_large_reason();
+    add_error(&diagnostics, 0, 0, reason);
+    print_diagnostics(file, diagnostics, &printed, true);
+    return stop(streams, "cannot read " + quote(paths.config_path) + ": " + reason);
   }
   ConfigError error;
-  const std::optional<Config> config =
-      read_config(std::move(text), paths.config_path, &error, is_lpc_section);
-  if (!config) return stop(streams, error.message, error.detail);
+  const std::optional<Config> config = read_config(std::move(text), &error, &diagnostics, is_lpc_section);
+  print_diagnostics(file, diagnostics, &printed, !config);
+  if (!config) return stop(streams, error.message);
+  warn_about_near_misses(*config, &diagnostics);
 
   PackMode mode;
-  if (!select_pack_mode(*config, &mode, &error)) return stop(streams, error.message, error.detail);
+  const bool selected = select_pack_mode(*config, &mode, &error, &diagnostics);
+  print_diagnostics(file, diagnostics, &printed, !selected);
+  if (!selected) return stop(streams, error.message);
   std::string banks;
   for (const std::string& bank : mode.banks) banks += (banks.empty() ? "" : " and ") + to_lower(bank);
   report("Converting " + banks + ", data length " + std::to_string(mode.bank_len) + " bytes");
 
   BankData bank_data;
-  if (!read_digits(*config, mode, &bank_data, &error)) return stop(streams, error.message, error.detail);
+  const bool read = read_digits(*config, mode, &bank_data, &error, &diagnostics);
+  print_diagnostics(file, diagnostics, &printed, !read);
+  if (!read) return stop(streams, error.message);
 
   std::vector<std::vector<std::uint8_t>> bank_images;
   for (const auto& [bank, digits] : bank_data) {
     for (std::size_t d = 0; d < digits.size(); ++d) {
       report("   " + bank + ", Digit" + std::to_string(d) + " - " + std::to_string(digits[d].count) +
              " bytes");
-      warn_about_lost_data(bank, d, digits[d], mode.bank_len);
+      warn_about_lost_data(bank, digits[d], mode.bank_len, &diagnostics);
+      print_diagnostics(file, diagnostics, &printed);
     }
     bank_images.push_back(pack_bank(bank_bytes(digits), mode.bank_len));
   }
@@ -112,12 +140,19 @@ int run_steps(const RunPaths& paths, const StandardStreams& streams) {
 }  // namespace
 
 int run(const RunPaths& paths, const StandardStreams& streams) {
+  // Diagnostics name the LPC data file as the user gave it; standard input
+  // has no name of its own.
+  const std::string file = paths.config_path == standard_stream_name ? "<stdin>" : paths.config_path;
+  Diagnostics diagnostics;
+  std::size_t printed = 0;
   try {
-    return run_steps(paths, streams);
+    return run_steps(paths, streams, file, diagnostics, printed);
   } catch (const std::bad_alloc&) {
     // By now the run's records are gone, and with them the memory they held:
     // enough is left to say what happened, rather than end with an abort.
-    return stop(streams, "out of memory; the LPC data file needs more than the system gives");
+    const std::string reason = "out of memory; the LPC data file needs more than the system gives";
+    std::fprintf(stderr, "%s\n", diagnostic_line(file, {Severity::error, 0, 0, reason}).c_str());
+    return stop(streams, reason);
   }
 }
 

@@ -326,7 +326,8 @@ std::vector<Row> catalogue() {
                                          19)),
        .status = 1,
        .out = "Error: wrong config format\n",
-       .err = "bitloom.ini:1: expected a [section] header before any key",
+       .err = "bitloom.ini:1:1: error: '\\x7FELF\\x02\\x01\\x01\\x00\\x00\\x00\\x00' stands before any "
+              "section header",
        .after = After::old_kept},
       {.what = "a 10 MB line with a fault at its end",
        .setup =
@@ -348,7 +349,7 @@ std::vector<Row> catalogue() {
            },
        .status = 0,
        .out = "   Bank1, Digit0 - 2500001 bytes\n",
-       .err = "bitloom: warning: Bank1 Digit1 has 2500001 bytes; only the first 256 fit",
+       .err = "bitloom.ini:4:1: warning: Bank1 'Digit1' has 2500001 bytes; only the first 256 fit",
        .after = After::new_image},
       {.what = "invalid UTF-8",
        .setup = data_and_old("[Main]\npack = bank1 \xff\xfe\n[Bank1]\nDigit1 = (1, \xc3\xa9)\n"),

@@ -88,47 +88,87 @@ TEST(ReadConfigText, AcceptsTheDialect) {
     SCOPED_TRACE(row.what);
     Config config;
     ConfigError err;
-    ASSERT_TRUE(testing::parse_into(row.text, "t.ini", &config, &err)) << err.message << err.detail;
+    ASSERT_TRUE(testing::parse_into(row.text, "t.ini", &config, &err)) << err.message;
     EXPECT_EQ(dump(config), row.expected);
   }
+}
+
+// The report's line for the first fault, then every diagnostic, in the
+// form the run prints them, " | " between them.
+std::string refusal(const std::string& text, const SectionFilter& keep = {}) {
+  ConfigError err;
+  Diagnostics diagnostics;
+  const std::optional<Config> config = read_config_text(text, "t.ini", &err, &diagnostics, keep);
+  std::string out = config ? dump(*config) : err.message + " /";
+  for (const Diagnostic& d : diagnostics.shown)
+    out += (out.back() == '/' ? " " : " | ") + diagnostic_line("t.ini", d);
+  return out;
 }
 
 TEST(ReadConfigText, RefusesMalformedFiles) {
   const ReadCase cases[] = {
       {"key before any header", "pack = bank0\n[Main]\n",
-       "wrong config format / bitloom: t.ini:1: expected a [section] header before any key, got 'pack = "
-       "bank0'"},
+       "wrong config format / t.ini:1:1: error: 'pack = bank0' stands before any section header; put a "
+       "header "
+       "such as [Main] above it"},
       {"line without a sign", "[Main]\npack = bank0\n\ngarbage\n",
-       "wrong config format / bitloom: t.ini:4: expected a [section] header or a key = value line, got "
-       "'garbage'"},
+       "wrong config format / t.ini:4:1: error: 'garbage' is neither a [section] header nor a key = value "
+       "line"},
+      {"an indented line that continues nothing", "[Main]\n  pack = bank0\n  garbage\n",
+       "wrong config format / t.ini:3:3: error: 'garbage' is neither a [section] header nor a key = value "
+       "line; a "
+       "value's lines must be indented deeper than its key"},
       {"empty brackets", "[S]\n[]\n",
-       "wrong config format / bitloom: t.ini:2: expected a [section] header or a key = value line, got '[]'"},
+       "wrong config format / t.ini:2:1: error: '[]' is neither a [section] header nor a key = value line"},
+      {"unclosed header", "[S]\n[Bank0\n",
+       "wrong config format / t.ini:2:1: error: '[Bank0' is no section header: it lacks its closing ']'"},
       {"empty key", "[S]\n = v\n",
-       "wrong config format / bitloom: t.ini:2: a key line needs a name before its '=' or ':', got '= v'"},
+       "wrong config format / t.ini:2:2: error: '= v' has no key name before its '='"},
       {"control bytes are escaped", "[S]\nab\0\x1b\n"s,
-       "wrong config format / bitloom: t.ini:2: expected a [section] header or a key = value line, got "
-       "'ab\\x00\\x1B'"},
-      {"section twice", "[Bank0]\n[Main]\n[Bank0]\n", "section [Bank0] given twice (lines 1 and 3) / "},
+       "wrong config format / t.ini:2:1: error: 'ab\\x00\\x1B' is neither a [section] header nor a key = "
+       "value line"},
+      {"byte-order mark", "\xEF\xBB\xBF[Main]\npack = bank0\n",
+       "wrong config format / t.ini:1:1: error: the file begins with a UTF-8 byte-order mark; save it "
+       "without one"},
+      {"section twice", "[Bank0]\n[Main]\n[Bank0]\n",
+       "section [Bank0] given twice (lines 1 and 3) / t.ini:3:1: error: section [Bank0] is given a second "
+       "time; "
+       "merge the two or rename one | t.ini:1:1: note: [Bank0] is first given here"},
       {"key twice, any case", "[Bank0]\nDigit1 = 1\nDIGIT1 = 2\n",
-       "key 'DIGIT1' in [Bank0] given twice (lines 2 and 3) / "},
+       "key 'DIGIT1' in [Bank0] given twice (lines 2 and 3) / t.ini:3:1: error: key 'DIGIT1' is given a "
+       "second "
+       "time in [Bank0] (names are compared without regard to case); keep one | t.ini:2:1: note: 'Digit1' is "
+       "first given here"},
       {"key twice across DEFAULT headers", "[DEFAULT]\na=1\n[DEFAULT]\nA=2\n",
-       "key 'A' in [DEFAULT] given twice (lines 2 and 4) / "},
+       "key 'A' in [DEFAULT] given twice (lines 2 and 4) / t.ini:4:1: error: key 'A' is given a second time "
+       "in "
+       "[DEFAULT] (names are compared without regard to case); keep one | t.ini:2:1: note: 'a' is first "
+       "given "
+       "here"},
       {"key three times: each repeat against the first", "[S]\nk = 1\nk = 2\nK = 3\n",
-       "key 'k' in [S] given twice (lines 2 and 3) / "},
-      {"a repeated key's value lines are read as its value", "[S]\nk = 1\nk = 2\n  3\nj = 4\nj = 5\n",
-       "key 'k' in [S] given twice (lines 2 and 3) / "},
-      {"a repeat before a malformed line wins", "[S]\nk = 1\nk = 2\nbad\n",
-       "key 'k' in [S] given twice (lines 2 and 3) / "},
-      {"first fault wins", "[S]\nbad\n[S]\n",
-       "wrong config format / bitloom: t.ini:2: expected a [section] header or a key = value line, got "
-       "'bad'"},
+       "key 'k' in [S] given twice (lines 2 and 3) / t.ini:3:1: error: key 'k' is given a second time in [S] "
+       "(names are compared without regard to case); keep one | t.ini:2:1: note: 'k' is first given here | "
+       "t.ini:4:1: error: key 'K' is given a second time in [S] (names are compared without regard to case); "
+       "keep one | t.ini:2:1: note: 'k' is first given here"},
+      {"a repeated key's value lines are read as its value", "[S]\nk = 1\nk = 2\n  3\n",
+       "key 'k' in [S] given twice (lines 2 and 3) / t.ini:3:1: error: key 'k' is given a second time in [S] "
+       "(names are compared without regard to case); keep one | t.ini:2:1: note: 'k' is first given here"},
+      {"every malformed line, the first on the report", "[S]\nk = 1\nk = 2\nbad\n",
+       "key 'k' in [S] given twice (lines 2 and 3) / t.ini:3:1: error: key 'k' is given a second time in [S] "
+       "(names are compared without regard to case); keep one | t.ini:2:1: note: 'k' is first given here | "
+       "t.ini:4:1: error: 'bad' is neither a [section] header nor a key = value line"},
+      {"a malformed line, then a repeat", "[S]\nbad\n[S]\n",
+       "wrong config format / t.ini:2:1: error: 'bad' is neither a [section] header nor a key = value line | "
+       "t.ini:3:1: error: section [S] is given a second time; merge the two or rename one | t.ini:1:1: note: "
+       "[S] "
+       "is first given here"},
+      {"text after a header is a warning", "[Main] pack = bank0\n",
+       "[Main]; | t.ini:1:8: warning: text after "
+       "the section header is ignored: 'pack = bank0'; put it on a line of its own"},
   };
   for (const ReadCase& row : cases) {
     SCOPED_TRACE(row.what);
-    Config config;
-    ConfigError err;
-    ASSERT_FALSE(testing::parse_into(row.text, "t.ini", &config, &err));
-    EXPECT_EQ(err.message + " / " + err.detail, row.expected);
+    EXPECT_EQ(refusal(row.text), row.expected);
   }
 }
 
@@ -141,16 +181,15 @@ TEST(ReadConfigText, KeepsOnlyTheSectionsAskedForAndChecksThemAll) {
       {"DEFAULT kept and merged", "[DEFAULT]\na = 1\n[X]\n[DEFAULT]\nb = 2\n", "[DEFAULT] a=1 b=2;"},
       {"the same key in two dropped sections", "[X]\na = 1\n[Y]\na = 2\n", ""},
       {"a key twice in a dropped section", "[X]\na = 1\nb = 2\nA = 3\n",
-       "key 'A' in [X] given twice (lines 2 and 4) / "},
-      {"a dropped section twice", "[X]\n[Main]\n[X]\n", "section [X] given twice (lines 1 and 3) / "},
+       "key 'A' in [X] given twice (lines 2 and 4)"},
+      {"a dropped section twice", "[X]\n[Main]\n[X]\n", "section [X] given twice (lines 1 and 3)"},
       {"a kept section twice", "[Main]\na = 1\n[X]\n[Main]\na = 2\n",
-       "section [Main] given twice (lines 1 and 4) / "},
+       "section [Main] given twice (lines 1 and 4)"},
   };
   for (const ReadCase& row : cases) {
     SCOPED_TRACE(row.what);
-    ConfigError err;
-    const std::optional<Config> config = read_config_text(row.text, "t.ini", &err, keep);
-    EXPECT_EQ(config ? dump(*config) : err.message + " / " + err.detail, row.expected);
+    const std::string got = refusal(row.text, keep);
+    EXPECT_EQ(got.substr(0, got.find(" / ")), row.expected);
   }
 }
 
@@ -217,7 +256,7 @@ TEST(ReadConfig, ReadsFromADescriptorInPieces) {
   bool too_large = false;
   std::string reason;
   ASSERT_TRUE(read_all(fds[0], max_config_size, &whole, &too_large, &reason)) << reason;
-  const std::optional<Config> config = read_config(std::move(whole), "pipe", &err);
+  const std::optional<Config> config = read_config(std::move(whole), &err);
   ASSERT_TRUE(config) << err.message;
   close(fds[0]);
   waitpid(child, nullptr, 0);

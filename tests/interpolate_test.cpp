@@ -21,10 +21,10 @@ std::string expand(const std::string& file, const SubstitutionLimits& limits = {
   if (!testing::parse_into(file, "t", &config, &read_err)) return "unreadable: " + read_err.message;
   const ConfigSection& bank = config.sections.at("Bank0");
   std::string out;
-  std::string err;
-  const TextSink append = [&](std::string_view piece) { out += piece; };
+  SubstitutionFault err;
+  const TextSink append = [&](std::string_view piece, const ConfigEntry*) { out += piece; };
   if (!substitute(config, bank, *find_entry(config, bank, "digit1"), append, &err, limits)) {
-    return "error: " + err;
+    return "error: " + err.reason;
   }
   return out;
 }

@@ -64,7 +64,7 @@ TEST(Run, SelectsBankOneAloneAndCountsEveryItem) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, "Reading: bitloom.ini\nConverting bank1, data length 256 bytes\n" +
                             digit_lines("Bank1", {0, 300, 0, 0, 0, 0, 0, 0}) + "Saving to quorvel.bin\n");
-  EXPECT_EQ(result.err, "bitloom: warning: Bank1 Digit2 has 300 bytes; only the first 256 fit\n");
+  EXPECT_EQ(result.err, "bitloom.ini:4:1: warning: Bank1 'Digit2' has 300 bytes; only the first 256 fit\n");
   const std::string image = read_file(dir.path / "quorvel.bin");
   EXPECT_EQ(image, "\xFF" + std::string(2047, '\xFD'));
 }
@@ -82,9 +82,9 @@ TEST(Run, WarnsAboutDataTheImageCannotHold) {
   const Outcome result = run_in(dir.path, {});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err,
-            "bitloom: warning: Bank0 Digit1 byte 128 has bit 7 set, but the image has no room "
+            "bitloom.ini:4:1: warning: Bank0 'Digit1' byte 128 has bit 7 set, but the image has no room "
             "for that last bit\n"
-            "bitloom: warning: Bank1 Digit5 byte 2 ('0x1FF') is outside -128..255; only its low "
+            "bitloom.ini:141:1: warning: Bank1 'Digit5' byte 2 ('0x1FF') is outside -128..255; only its low "
             "eight bits are packed (1 more like it)\n");
   const std::string image = read_file(dir.path / "quorvel.bin");
   ASSERT_EQ(image.size(), 2048u);
@@ -108,24 +108,37 @@ struct StopCase {
 // Every stop prints its Error line last, exits 1 and leaves the old image.
 TEST(Run, StopsWithoutTouchingTheImage) {
   const StopCase cases[] = {
-      {"empty file", "", "Error: pack option is not defined\n", ""},
-      {"lower-case main", "[main]\npack = bank0\n", "Error: pack option is not defined\n", ""},
-      {"no bank word", "[Main]\npack = Bank0\n", "Error: pack value is wrong\n", ""},
+      {"empty file", "", "Error: pack option is not defined\n",
+       "bitloom.ini: error: no [Main] section; put 'pack = bank0' (or bank1, or bank0 bank1) under a [Main] "
+       "header\n"},
+      {"lower-case main", "[main]\npack = bank0\n", "Error: pack option is not defined\n",
+       "bitloom.ini: error: no [Main] section; put 'pack = bank0' (or bank1, or bank0 bank1) under a [Main] "
+       "header\nbitloom.ini:1:1: note: [main] differs only in case from [Main]\n"},
+      {"no bank word", "[Main]\npack = Bank0\n", "Error: pack value is wrong\n",
+       "bitloom.ini:2:8: error: pack value 'Bank0' names no bank; write bank0, bank1, or both (bank0 bank1), "
+       "in "
+       "lower case: case matters\n"},
       {"malformed line", "[Main]\npack = bank0\nthis is no key\n", "Error: wrong config format\n",
-       "bitloom: bitloom.ini:3: expected a [section] header or a key = value line, got 'this is "
-       "no key'\n"},
+       "bitloom.ini:3:1: error: 'this is no key' is neither a [section] header nor a key = value line\n"},
       {"line before a header", "pack = bank0\n", "Error: wrong config format\n",
-       "bitloom: bitloom.ini:1: expected a [section] header before any key, got 'pack = bank0'\n"},
+       "bitloom.ini:1:1: error: 'pack = bank0' stands before any section header; put a header such as [Main] "
+       "above it\n"},
       {"section twice", "[Main]\npack = bank0\n[Main]\n",
-       "Error: section [Main] given twice (lines 1 and 3)\n", ""},
+       "Error: section [Main] given twice (lines 1 and 3)\n",
+       "bitloom.ini:3:1: error: section [Main] is given a second time; merge the two or rename one\n"
+       "bitloom.ini:1:1: note: [Main] is first given here\n"},
       {"bad item", "[Main]\npack = bank0\n[Bank0]\nDigit3 = (1,\n  0x1G)\n",
        "Converting bank0, data length 256 bytes\nError: Bank0 Digit3 (line 5): '0x1G' is not a "
        "number\n",
-       ""},
+       "bitloom.ini:5:3: error: Bank0 Digit3: '0x1G' is not a number; an item is a whole number such as 12, "
+       "-3, "
+       "0x1F, 0o17 or 0b101\n"},
       {"loop", "[Main]\npack = bank0\n[Bank0]\nDigit1 = %(Digit1)s\n",
        "Converting bank0, data length 256 bytes\nError: Bank0 Digit1 (line 4): %(Digit1)s in "
        "'Digit1' (line 4) leads back to itself\n",
-       ""},
+       "bitloom.ini:4:10: error: %(Digit1)s leads back to itself: 'Digit1' is being expanded already; a "
+       "value "
+       "can't take its own value\n"},
   };
   for (const StopCase& row : cases) {
     SCOPED_TRACE(row.what);

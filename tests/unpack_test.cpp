@@ -64,7 +64,7 @@ std::vector<std::uint8_t> pack_text(const std::string& text) {
   BankData data;
   if (!testing::parse_into(text, "t", &config, &err) || !select_pack_mode(config, &mode, &err) ||
       !read_digits(config, mode, &data, &err)) {
-    ADD_FAILURE() << err.message << err.detail;
+    ADD_FAILURE() << err.message;
     return {};
   }
   std::vector<std::vector<std::uint8_t>> banks;

@@ -12,22 +12,8 @@
 namespace bitloom {
 namespace {
 
-// A section header as written, kept until the file is read to find repeats.
-struct Header {
-  const char* name;
-  std::uint32_t size;
-  std::uint32_t line;
-};
-
-std::string_view header_name(const Header& header) { return {header.name, header.size}; }
-
-// A fault found while reading, with the line it stands on.
-struct Fault {
-  std::size_t line;
-  ConfigError error;
-};
-
-// FNV-1a over the name, finished with a mix, its ASCII letters folded to lower case when `fold`.
+// FNV-1a over the name (its ASCII letters in lower case when `fold`), then a
+// mix.
 std::uint64_t hash_name(std::string_view name, bool fold) {
   std::uint64_t hash = 14695981039346656037u;
   for (const char c : name) {
@@ -112,8 +98,9 @@ std::size_t file_name(NameIndex& index, const List& items, NameOf name_of, bool 
 // The whole state of the line loop: where we are, and the value still open.
 struct Reader {
   Config* config;
-  std::string_view name;
   const SectionFilter* keep;
+  Diagnostics* diagnostics;
+  std::string_view text{};  // the whole file
   std::size_t line_no = 0;
   bool in_section = false;
   std::string_view section_name{};
@@ -122,20 +109,24 @@ struct Reader {
   std::deque<ConfigEntry> scratch{};  // the keys of a section not kept, while it is read
   NameIndex scratch_index{};
   NameIndex header_index{};
-  std::deque<Header> headers{};       // every header but DEFAULT's
   ConfigEntry* open_entry = nullptr;  // the key whose value may continue
   ConfigEntry repeat{};               // a key given again, while its value is read
   std::size_t open_indent = 0;        // indentation of that key's line
-  bool stopped = false;               // a malformed line ends the reading
-  std::vector<Fault> faults{};
+  std::string first_fault{};          // the report's line for the first fault; empty while none
 };
 
-void fail_format(Reader& r, std::string_view what, std::string_view text) {
-  r.stopped = true;
-  r.faults.push_back(
-      {r.line_no,
-       {"wrong config format", "bitloom: " + std::string(r.name) + ":" + std::to_string(r.line_no) + ": " +
-                                   std::string(what) + ", got " + quote(text)}});
+std::size_t column_of(const Reader& r, const char* at) { return column_in(r.text, at); }
+
+// Every fault is reported; the report's one line is the first one's. The
+// reading goes on past a fault to find the others, but nothing of a file
+// with a fault is used.
+void fault(Reader& r, const char* at, std::string report_line, std::string message) {
+  if (r.first_fault.empty()) r.first_fault = std::move(report_line);
+  add_error(r.diagnostics, r.line_no, column_of(r, at), std::move(message));
+}
+
+void fail_format(Reader& r, const char* at, std::string message) {
+  fault(r, at, "wrong config format", std::move(message));
 }
 
 // The keys of a section that isn't kept are needed only to find repeats,
@@ -155,16 +146,19 @@ void open_section(Reader& r, std::string_view name) {
   r.key_index = &r.scratch_index;
   if (name != default_section) {
     // A repeat is almost always a copy-and-paste slip that would hide data.
-    r.headers.push_back(
+    std::deque<SectionHeader>& headers = r.config->headers;
+    headers.push_back(
         {name.data(), static_cast<std::uint32_t>(name.size()), static_cast<std::uint32_t>(r.line_no)});
-    const std::size_t first = file_name(r.header_index, r.headers, header_name, false);
+    const std::size_t first = file_name(r.header_index, headers, header_name, false);
     if (first != std::string_view::npos) {
-      r.headers.pop_back();
-      r.faults.push_back(
-          {r.line_no,
-           {"section [" + std::string(name) + "] given twice (lines " +
-                std::to_string(r.headers[first].line) + " and " + std::to_string(r.line_no) + ")",
-            ""}});
+      headers.pop_back();
+      const SectionHeader& earlier = headers[first];
+      fault(r, name.data() - 1,
+            "section [" + std::string(name) + "] given twice (lines " + std::to_string(earlier.line) +
+                " and " + std::to_string(r.line_no) + ")",
+            "section [" + std::string(name) + "] is given a second time; merge the two or rename one");
+      add_note(r.diagnostics, earlier.line, column_of(r, earlier.name - 1),
+               "[" + std::string(name) + "] is first given here");
       return;  // its keys mix with nothing
     }
   }
@@ -187,11 +181,14 @@ void add_key(Reader& r, std::string_view key, std::string_view value, std::size_
   const std::size_t first = file_name(*r.key_index, *r.keys, key_name, true);
   if (first != std::string_view::npos) {
     // Keys are compared without regard to case, so Digit1 and DIGIT1 clash.
-    r.faults.push_back(
-        {r.line_no,
-         {"key " + quote(key) + " in [" + std::string(r.section_name) + "] given twice (lines " +
-              std::to_string((*r.keys)[first].line) + " and " + std::to_string(r.line_no) + ")",
-          ""}});
+    const ConfigEntry& earlier = (*r.keys)[first];
+    fault(r, key.data(),
+          "key " + quote(key) + " in [" + std::string(r.section_name) + "] given twice (lines " +
+              std::to_string(earlier.line) + " and " + std::to_string(r.line_no) + ")",
+          "key " + quote(key) + " is given a second time in [" + std::string(r.section_name) +
+              "] (names are compared without regard to case); keep one");
+    add_note(r.diagnostics, earlier.line, column_of(r, earlier.key),
+             quote(key_name(earlier)) + " is first given here");
     // The repeat stays out of the section, but its value is still read.
     r.repeat = r.keys->back();
     r.keys->pop_back();
@@ -225,44 +222,70 @@ void feed_line(Reader& r, std::string_view line) {
   if (body.front() == '[') {
     const std::size_t close = body.find(']', 1);
     if (close != std::string_view::npos && close > 1) {
-      open_section(r, body.substr(1, close - 1));  // text after ']' is ignored
+      open_section(r, body.substr(1, close - 1));
+      const std::string_view after = trim_blanks(body.substr(close + 1));
+      if (!after.empty()) {
+        add_warning(
+            r.diagnostics, r.line_no, column_of(r, after.data()),
+            "text after the section header is ignored: " + quote(after) + "; put it on a line of its own");
+      }
+      return;
+    }
+    if (close == std::string_view::npos && body.find_first_of("=:") == std::string_view::npos) {
+      fail_format(r, body.data(), quote(body) + " is no section header: it lacks its closing ']'");
       return;
     }
   }
   if (!r.in_section) {
-    fail_format(r, "expected a [section] header before any key", body);
+    fail_format(r, body.data(),
+                quote(body) + " stands before any section header; put a header such as [Main] above it");
     return;
   }
   const std::size_t sign = body.find_first_of("=:");
   if (sign == std::string_view::npos) {
-    fail_format(r, "expected a [section] header or a key = value line", body);
+    fail_format(r, body.data(),
+                quote(body) + " is neither a [section] header nor a key = value line" +
+                    (indent > 0 ? "; a value's lines must be indented deeper than its key" : ""));
     return;
   }
   const std::string_view key = trim_blanks(body.substr(0, sign));
   if (key.empty()) {
-    fail_format(r, "a key line needs a name before its '=' or ':'", body);
+    fail_format(r, body.data(),
+                quote(body) + " has no key name before its '" + std::string(1, body[sign]) + "'");
     return;
   }
   add_key(r, key, trim_blanks(body.substr(sign + 1)), indent);
 }
 
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
 // Parses the text that `config->text` holds, keeping the sections `keep` names.
-bool parse(Config* config, std::string_view name, const SectionFilter& keep, ConfigError* err) {
-  Reader r{config, name, &keep};
-  std::string_view text = config->text.view();
-  while (!text.empty() && !r.stopped) {
+bool parse(Config* config, const SectionFilter& keep, ConfigError* err, Diagnostics* diagnostics) {
+  Reader r{config, &keep, diagnostics};
+  r.text = config->text.view();
+  std::string_view text = r.text;
+  if (text.substr(0, byte_order_mark.size()) == byte_order_mark) {
+    // Some editors put one in front of UTF-8 text. The rest is still read,
+    // to find any other fault in the same run.
+    r.line_no = 1;
+    fail_format(r, text.data(), "the file begins with a UTF-8 byte-order mark; save it without one");
+    r.line_no = 0;
+    text.remove_prefix(byte_order_mark.size());
+  }
+  while (!text.empty()) {
     std::size_t next = 0;
     feed_line(r, text.substr(0, line_length(text, &next)));
     text.remove_prefix(next);
   }
-  if (r.faults.empty()) return true;
-  *err = r.faults.front().error;  // faults are found in file order
+  if (r.first_fault.empty()) return true;
+  err->message = r.first_fault;
   return false;
 }
 
-std::nullopt_t fail_read(std::string_view name, const std::string& reason, ConfigError* err) {
+std::nullopt_t fail_read(std::string_view name, const std::string& reason, ConfigError* err,
+                         Diagnostics* diagnostics) {
   err->message = "cannot read " + quote(name) + ": " + reason;
-  err->detail.clear();
+  add_error(diagnostics, 0, 0, reason);
   return std::nullopt;
 }
 
@@ -278,18 +301,18 @@ std::string too_large_reason() {
 }
 
 std::optional<Config> read_config_text(std::string_view text, std::string_view name, ConfigError* err,
-                                       const SectionFilter& keep) {
-  if (text.size() > max_config_size) return fail_read(name, too_large_reason(), err);
+                                       Diagnostics* diagnostics, const SectionFilter& keep) {
+  if (text.size() > max_config_size) return fail_read(name, too_large_reason(), err, diagnostics);
   TextBuffer copy;
-  if (!copy_text(text, &copy)) return fail_read(name, std::strerror(ENOMEM), err);
-  return read_config(std::move(copy), name, err, keep);
+  if (!copy_text(text, &copy)) return fail_read(name, std::strerror(ENOMEM), err, diagnostics);
+  return read_config(std::move(copy), err, diagnostics, keep);
 }
 
-std::optional<Config> read_config(TextBuffer text, std::string_view name, ConfigError* err,
+std::optional<Config> read_config(TextBuffer text, ConfigError* err, Diagnostics* diagnostics,
                                   const SectionFilter& keep) {
   std::optional<Config> config(std::in_place);
   config->text = std::move(text);
-  if (!parse(&*config, name, keep, err)) return std::nullopt;
+  if (!parse(&*config, keep, err, diagnostics)) return std::nullopt;
   return config;
 }
 
@@ -341,6 +364,14 @@ std::string value_text(const ConfigEntry& entry) {
     text += line;
   }
   return text;
+}
+
+std::size_t line_at(const ConfigEntry& entry, const char* at) {
+  // LF, CRLF and a lone CR each end a line.
+  std::size_t line = entry.line;
+  for (const char* p = entry.key; p < at; ++p)
+    line += *p == '\n' || (*p == '\r' && (p + 1 == at || p[1] != '\n'));
+  return line;
 }
 
 std::size_t file_line(const ConfigEntry& entry, std::size_t value_line) {

@@ -11,15 +11,15 @@
 #include <string_view>
 #include <vector>
 
+#include "config/diagnostics.h"
 #include "text_util.h"
 
 namespace bitloom {
 
-/// A refusal of the LPC data file. `message` follows "Error: " on the report;
-/// `detail`, when not empty, is an extra diagnostic line for stderr.
+/// A refusal of the LPC data file: `message` follows "Error: " on the
+/// report. What is wrong, where, and how to fix it goes to the Diagnostics.
 struct ConfigError {
   std::string message;
-  std::string detail;
 };
 
 /// One key of a section, with its raw value (not yet substituted). It points
@@ -60,12 +60,22 @@ struct ConfigSection {
   NameIndex index;  ///< the entries by key, without regard to case
 };
 
+/// A section header as written, with the line it stands on.
+struct SectionHeader {
+  const char* name;
+  std::uint32_t size;
+  std::uint32_t line;
+};
+
+inline std::string_view header_name(const SectionHeader& header) { return {header.name, header.size}; }
+
 /// A parsed LPC data file. DEFAULT, when kept, is a section like any other.
 /// The values point into `text`, the whole file, which the Config owns; the
 /// text's buffer moves with the Config, so the views hold as long as it lives.
 struct Config {
   TextBuffer text;
   std::map<std::string, ConfigSection> sections;  ///< the sections kept, by exact name
+  std::deque<SectionHeader> headers;              ///< every header but DEFAULT's, in file order
 };
 
 /// Says whether the keys of a section, by its name, are kept. Every section
@@ -80,13 +90,16 @@ inline constexpr std::string_view default_section = "DEFAULT";
 /// would only exhaust memory.
 inline constexpr std::size_t max_config_size = std::size_t{256} << 20;
 
-/// Parses a copy of the text of an LPC data file; `name` is used in
-/// diagnostics only. Empty, with `err` set, when the text is refused.
+/// Parses a copy of the text of an LPC data file; `name` is used in the
+/// report's line of a read failure only. Empty, with `err` set to the first
+/// fault, when the text is refused; each fault, and each warning, goes to
+/// `diagnostics` when given.
 std::optional<Config> read_config_text(std::string_view text, std::string_view name, ConfigError* err,
-                                       const SectionFilter& keep = {});
+                                       Diagnostics* diagnostics = nullptr, const SectionFilter& keep = {});
 
-/// Parses the whole text of an LPC data file, which the Config then owns.
-std::optional<Config> read_config(TextBuffer text, std::string_view name, ConfigError* err,
+/// Parses the whole text of an LPC data file, which the Config then owns;
+/// otherwise as read_config_text.
+std::optional<Config> read_config(TextBuffer text, ConfigError* err, Diagnostics* diagnostics = nullptr,
                                   const SectionFilter& keep = {});
 
 /// Why a text longer than max_config_size is refused.
@@ -123,6 +136,9 @@ bool next_value_line(ValueLineCursor& cursor, std::string_view* line);
 
 /// The value's lines joined with line breaks, as one text.
 std::string value_text(const ConfigEntry& entry);
+
+/// The file line on which `at`, a place in the value of `entry`, stands.
+std::size_t line_at(const ConfigEntry& entry, const char* at);
 
 /// The file line on which line `value_line` (0-based) of the value stands.
 std::size_t file_line(const ConfigEntry& entry, std::size_t value_line);

@@ -58,7 +58,7 @@ Target look_up(const ConfigSection& section, const ConfigSection* defaults, std:
 }  // namespace
 
 bool substitute(const Config& config, const ConfigSection& section, const ConfigEntry& entry,
-                const TextSink& sink, std::string* err, const SubstitutionLimits& limits) {
+                const TextSink& sink, SubstitutionFault* err, const SubstitutionLimits& limits) {
   const ConfigSection* defaults = find_section(config, default_section);
   if (defaults == &section) defaults = nullptr;
   // Made at the first reference, since most values hold none.
@@ -69,14 +69,18 @@ bool substitute(const Config& config, const ConfigSection& section, const Config
   std::deque<Frame> stack;
   stack.push_back(Frame{&entry, value_lines(entry), {}, no_flag});
 
-  const auto emit = [&](std::string_view text) {
+  const auto fail = [&](std::string reason, std::string message, const ConfigEntry* in, const char* at) {
+    *err = SubstitutionFault{std::move(reason), std::move(message), in, at};
+    return false;
+  };
+  const auto emit = [&](std::string_view text, bool made = false) {
     if (text.empty()) return true;
     stack.back().gave_text = true;
     if (stack.size() > 1 && (added += text.size()) > limits.text) {
-      *err = "substitution makes the value longer than " + size_text(limits.text);
-      return false;
+      const std::string reason = "substitution makes the value longer than " + size_text(limits.text);
+      return fail(reason, reason + "; the references add too much text", &entry, nullptr);
     }
-    sink(text);
+    sink(text, made ? nullptr : stack.back().entry);
     return true;
   };
 
@@ -94,7 +98,7 @@ bool substitute(const Config& config, const ConfigSection& section, const Config
         stack.back().gave_text = stack.back().gave_text || gave_text;
         continue;
       }
-      if (frame.had_line && !emit("\n")) return false;
+      if (frame.had_line && !emit("\n", true)) return false;
       frame.had_line = true;
       frame.in_line = true;
       frame.line = next;
@@ -116,18 +120,23 @@ bool substitute(const Config& config, const ConfigSection& section, const Config
     const std::size_t close = text.find(')', percent);
     if (text.compare(percent, 2, "%(") != 0 || close == std::string_view::npos || close == percent + 2 ||
         text.compare(close, 2, ")s") != 0) {
-      *err = "a '%' must be written '%%' or start '%(name)s', got " + quote(text.substr(percent, 12), 12) +
-             " " + where(*frame.entry);
-      return false;
+      return fail("a '%' must be written '%%' or start '%(name)s', got " +
+                      quote(text.substr(percent, 12), 12) + " " + where(*frame.entry),
+                  "stray '%' in " + quote(key_name(*frame.entry)) +
+                      ": write '%%' for a percent sign, or '%(name)s' to take the value of key 'name'",
+                  frame.entry, text.data() + percent);
     }
     const std::string_view name = text.substr(percent + 2, close - percent - 2);
     frame.line.remove_prefix(close + 2);
 
+    const char* const reference = text.data() + percent;
     const Target target = look_up(section, defaults, name);
     if (target.entry == nullptr) {
-      *err = "%(" + std::string(name) + ")s " + where(*frame.entry) + " names no key in [" + section.name +
-             "] or [DEFAULT]";
-      return false;
+      const std::string what = "%(" + std::string(name) + ")s";
+      return fail(
+          what + " " + where(*frame.entry) + " names no key in [" + section.name + "] or [DEFAULT]",
+          what + " names no key in [" + section.name + "] or [DEFAULT]; add the key there, or mend the name",
+          frame.entry, reference);
     }
     if (marks.empty()) {
       marks.assign(section.entries.size() + (defaults == nullptr ? 0 : defaults->entries.size()), 0);
@@ -138,16 +147,19 @@ bool substitute(const Config& config, const ConfigSection& section, const Config
     if (++work > limits.work) break;
     if ((marks[target.flag] & expands_to_nothing) != 0) continue;
     if ((marks[target.flag] & expanding) != 0) {
-      *err = "%(" + std::string(name) + ")s " + where(*frame.entry) + " leads back to itself";
-      return false;
+      const std::string what = "%(" + std::string(name) + ")s";
+      return fail(what + " " + where(*frame.entry) + " leads back to itself",
+                  what + " leads back to itself: " + quote(key_name(*target.entry)) +
+                      " is being expanded already; a value can't take its own value",
+                  frame.entry, reference);
     }
     if ((work += target.entry->raw_size) > limits.work) break;
     marks[target.flag] = expanding;
     stack.push_back(Frame{target.entry, value_lines(*target.entry), {}, target.flag});
   }
-  *err = "substitution reads more than " + size_text(limits.work) +
-         " of referenced values; the references repeat too often";
-  return false;
+  const std::string reason = "substitution reads more than " + size_text(limits.work) +
+                             " of referenced values; the references repeat too often";
+  return fail(reason, reason, &entry, nullptr);
 }
 
 }  // namespace bitloom

@@ -22,8 +22,19 @@ struct SubstitutionLimits {
   std::size_t work = std::size_t{1} << 30;
 };
 
-/// Receives an expanded value piece by piece, in order.
-using TextSink = std::function<void(std::string_view)>;
+/// Receives an expanded value piece by piece, in order, each with the key
+/// whose text it is; a piece the expansion makes (a line break between
+/// value lines) comes with null. Every other piece is a view into the
+/// file's text, so its place in the file can be told.
+using TextSink = std::function<void(std::string_view piece, const ConfigEntry* from)>;
+
+/// Why a value can't be expanded, and where.
+struct SubstitutionFault {
+  std::string reason;                  ///< for the report line
+  std::string message;                 ///< for the diagnostic at `at`
+  const ConfigEntry* entry = nullptr;  ///< the key whose text holds the fault
+  const char* at = nullptr;            ///< where in it; null for no one place
+};
 
 /// Expands the value of `entry` as seen from `section`: "%%" stands for "%",
 /// "%(name)s" for the expanded value of key `name` in `section` or DEFAULT.
@@ -32,6 +43,6 @@ using TextSink = std::function<void(std::string_view)>;
 /// failure `err` names the reason: a stray '%', a missing key, a loop, or an
 /// expansion beyond one of the two limits.
 bool substitute(const Config& config, const ConfigSection& section, const ConfigEntry& entry,
-                const TextSink& sink, std::string* err, const SubstitutionLimits& limits = {});
+                const TextSink& sink, SubstitutionFault* err, const SubstitutionLimits& limits = {});
 
 }  // namespace bitloom

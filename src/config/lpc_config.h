@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/diagnostics.h"
 #include "config/ini_reader.h"
 #include "rom_layout.h"
 
@@ -20,10 +21,13 @@ namespace bitloom {
 /// only as many items as the bank can hold; the rest are counted.
 struct DigitList {
   std::vector<std::uint8_t> bytes;  ///< low eight bits of the first items
-  std::size_t count = 0;            ///< items in the value, kept or not
-  std::size_t wide_items = 0;       ///< kept items outside -128..255
-  std::size_t first_wide = 0;       ///< 0-based index of the first of them
-  std::string first_wide_text;      ///< and its text as written
+  std::string key;                  ///< the key as the file spells it; empty when missing
+  std::size_t line = 0;             ///< where the key stands
+  std::size_t column = 0;
+  std::size_t count = 0;        ///< items in the value, kept or not
+  std::size_t wide_items = 0;   ///< kept items outside -128..255
+  std::size_t first_wide = 0;   ///< 0-based index of the first of them
+  std::string first_wide_text;  ///< and its text as written
 };
 
 using BankDigits = std::array<DigitList, digits_per_bank>;  ///< index d is Digit(d+1), data bit d
@@ -31,20 +35,34 @@ using BankData = std::map<std::string, BankDigits>;         ///< "Bank0" sorts b
 
 /// Why a value isn't in digit list notation.
 struct DigitListError {
-  std::string reason;
-  std::size_t value_line = 0;  ///< 0-based line of the value where the fault is
+  std::string reason;                 ///< for the report line
+  std::size_t value_line = 0;         ///< 0-based line of the value where the fault is
+  std::string message;                ///< what is wrong and how to mend it, for the diagnostic
+  const char* at = nullptr;           ///< where the item begins, when it came from a key's text
+  const ConfigEntry* from = nullptr;  ///< the key whose text holds the whole item, or null
 };
 
 /// The sections whose keys a run may take: DEFAULT, Main, Bank0 and Bank1.
 /// The reader keeps only these (a SectionFilter).
 bool is_lpc_section(std::string_view name);
 
-/// Reads `pack` from [Main] (or DEFAULT, while [Main] exists).
-bool select_pack_mode(const Config& config, PackMode* mode, ConfigError* err);
+/// Reads `pack` from [Main] (or DEFAULT, while [Main] exists). What is
+/// wrong, and a pack value that holds a remark sign, go to `diagnostics`.
+bool select_pack_mode(const Config& config, PackMode* mode, ConfigError* err,
+                      Diagnostics* diagnostics = nullptr);
 
 /// Fills eight digit lists for each selected bank; a missing section or key
-/// gives empty lists. Sections of banks not selected are never read.
-bool read_digits(const Config& config, const PackMode& mode, BankData* bank_data, ConfigError* err);
+/// gives empty lists. Sections of banks not selected are never read. Every
+/// fault in the selected banks goes to `diagnostics`; `err` is the first.
+bool read_digits(const Config& config, const PackMode& mode, BankData* bank_data, ConfigError* err,
+                 Diagnostics* diagnostics = nullptr);
+
+/// Warns about names one slip away from those a run reads: sections that
+/// differ from Main, Bank0 or Bank1 in case, blanks or one typo, and keys in
+/// the sections read that are one typo from pack or Digit1 to Digit8, or
+/// are Digit0 or Digit9. A key that some %(name)s refers to is a helper,
+/// not a slip, and gets no warning.
+void warn_about_near_misses(const Config& config, Diagnostics* diagnostics);
 
 /// The bytes each digit keeps, as the packer takes them.
 BankBytes bank_bytes(const BankDigits& digits);
@@ -59,11 +77,17 @@ bool parse_digit_list(std::string_view text, DigitList* list, DigitListError* er
 struct DigitListReader {
   DigitList* list = nullptr;
   std::size_t keep = 0;
-  bool at_start = true;   ///< parentheses at the start are still skipped
-  std::string pending;    ///< text since the last comma, when it spans pieces
-  std::size_t lines = 0;  ///< line breaks before the text not yet read
+  const ConfigEntry* from = nullptr;  ///< the key the next piece comes from; null when unknown
+  bool at_start = true;               ///< parentheses at the start are still skipped
+  std::string pending;                ///< text since the last comma, when it spans pieces
+  const char* pending_at = nullptr;   ///< where the pending item begins
+  const ConfigEntry* pending_from = nullptr;
+  bool pending_mixed = false;  ///< the pending item has text of more than one key
+  std::size_t lines = 0;       ///< line breaks before the text not yet read
   bool failed = false;
-  DigitListError error;
+  DigitListError error;                ///< the first fault
+  std::vector<DigitListError> errors;  ///< the first faults, up to max_shown_errors
+  std::size_t error_count = 0;         ///< every fault, reading on past each
 };
 
 DigitListReader start_digit_list(DigitList* list, std::size_t keep);

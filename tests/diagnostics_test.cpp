@@ -1,0 +1,327 @@
+// What bitloom says on stderr about an LPC data file: one row per message,
+// each line worked out by hand (line and column count from 1, the column in
+// bytes). The report on stdout keeps its one Error line; the rows check the
+// status and, for a stop, that line.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string_view>
+
+#include "run_binary.h"
+
+namespace bitloom {
+namespace {
+
+using namespace bitloom::testing;
+using namespace std::string_literals;
+
+struct DiagnosticCase {
+  const char* what;
+  std::string file;                // bitloom.ini
+  std::vector<std::string> lines;  // stderr, line by line
+  int status = 1;
+  std::string error = "";  // the report's Error line, for a stop
+};
+
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// "x1, x2, ..., x<n>, "
+std::string bad_items(int n) {
+  std::string out;
+  for (int i = 1; i <= n; ++i) out += "x" + std::to_string(i) + ", ";
+  return out;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    start = end == std::string::npos ? text.size() : end + 1;
+  }
+  return lines;
+}
+
+const std::string item_hint = "; an item is a whole number such as 12, -3, 0x1F, 0o17 or 0b101";
+
+std::vector<DiagnosticCase> cases() {
+  std::vector<DiagnosticCase> rows = {
+      // --- the pack key ---
+      {"pack names no bank",
+       "[Main]\npack = Bank0\n",
+       {"bitloom.ini:2:8: error: pack value 'Bank0' names no bank; write bank0, bank1, or both (bank0 "
+        "bank1), in "
+        "lower case: case matters"},
+       1,
+       "Error: pack value is wrong"},
+      {"no [Main] at all",
+       "",
+       {"bitloom.ini: error: no [Main] section; put 'pack = bank0' (or bank1, or bank0 bank1) under a [Main] "
+        "header"},
+       1,
+       "Error: pack option is not defined"},
+      {"no [Main], a near miss",
+       "# clock\n\n[main]\npack = bank0\n",
+       {"bitloom.ini: error: no [Main] section; put 'pack = bank0' (or bank1, or bank0 bank1) under a [Main] "
+        "header",
+        "bitloom.ini:3:1: note: [main] differs only in case from [Main]"},
+       1,
+       "Error: pack option is not defined"},
+      {"[Main] without pack, a near miss",
+       "[Main]\n  pakc = bank0\n",
+       {"bitloom.ini:1:1: error: [Main] has no pack key; add 'pack = bank0' (or bank1, or bank0 bank1)",
+        "bitloom.ini:2:3: note: 'pakc' is one typo away from 'pack'"},
+       1,
+       "Error: pack option is not defined"},
+      {"pack with ';'",
+       "[Main]\npack = bank0 ; bank1 later\n",
+       {"bitloom.ini:2:8: warning: pack value 'bank0 ; bank1 later' holds ';', which starts no remark after "
+        "a "
+        "value: the whole text counts and selects bank0 and bank1; put a remark on a line of its own"},
+       0},
+      {"pack with ' #'",
+       "[Main]\npack=bank1 # for the clock\n",
+       {"bitloom.ini:2:6: warning: pack value 'bank1 # for the clock' holds '#', which starts no remark "
+        "after a "
+        "value: the whole text counts and selects bank1; put a remark on a line of its own"},
+       0},
+      {"pack's reference names no key",
+       "[Main]\npack = %(where)s\n",
+       {"bitloom.ini:2:8: error: %(where)s names no key in [Main] or [DEFAULT]; add the key there, or mend "
+        "the "
+        "name"},
+       1,
+       "Error: Main pack (line 2): %(where)s in 'pack' (line 2) names no key in [Main] or [DEFAULT]"},
+
+      // --- items ---
+      {"010",
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 = 1, 010\n",
+       {"bitloom.ini:4:13: error: Bank0 Digit1: '010' is not a number: a decimal number can't begin with 0; "
+        "write "
+        "0o10 for octal or 10 for decimal"},
+       1,
+       "Error: Bank0 Digit1 (line 4): '010' is not a number"},
+      {"08, which is no octal either",
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 = -08\n",
+       {"bitloom.ini:4:10: error: Bank0 Digit1: '-08' is not a number: a decimal number can't begin with 0; "
+        "write "
+        "-8"},
+       1,
+       "Error: Bank0 Digit1 (line 4): '-08' is not a number"},
+      {"a remark after a value",
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 = 0x01, 0x02  # the end\n",
+       {"bitloom.ini:4:16: error: Bank0 Digit1: '0x02  # the end' is not a number: a remark can't follow a "
+        "value "
+        "on its line, so '#' and what follows are part of the value; put the remark on a line of its own"},
+       1,
+       "Error: Bank0 Digit1 (line 4): '0x02  # the end' is not a number (items are separated by commas)"},
+      {"a missing comma",
+       "[Main]\npack = bank0\n[Bank0]\nDigit2 = (1 2)\n",
+       {"bitloom.ini:4:11: error: Bank0 Digit2: '1 2' is not a number: a comma is missing between '1' and "
+        "'2'"},
+       1,
+       "Error: Bank0 Digit2 (line 4): '1 2' is not a number (items are separated by commas)"},
+      {"'(' on the line after an empty key",
+       "[Main]\npack = bank0\n[Bank0]\nDigit3 =\n    (1, 2)\n",
+       {"bitloom.ini:5:5: error: Bank0 Digit3: '(1' is not a number: with nothing after the key's '=', the "
+        "value "
+        "begins with a line break and this '(' is part of the first item; put the '(' on the key line"},
+       1,
+       "Error: Bank0 Digit3 (line 5): '(1' is not a number"},
+      {"an item written in a DEFAULT key taken through %(name)s",
+       "[DEFAULT]\nstop = 0x0F, 0o9\n[Main]\npack = bank1\n[Bank1]\nDigit4 = 1, %(stop)s\n",
+       {"bitloom.ini:6:13: error: Bank1 Digit4: '0o9' is not a number" + item_hint,
+        "bitloom.ini:2:14: note: the item is written here, in 'stop', and reaches Digit4 through %(name)s"},
+       1,
+       "Error: Bank1 Digit4 (line 6): '0o9' is not a number"},
+      {"an item two references away, traced back",
+       "[DEFAULT]\nstop = 0x0F, 0o9\n[Main]\npack = bank1\n[Bank1]\nmid = 1, %(stop)s\nDigit7 = %(mid)s\n",
+       {"bitloom.ini:7:10: error: Bank1 Digit7: '0o9' is not a number" + item_hint,
+        "bitloom.ini:6:10: note: by way of 'mid', which takes %(stop)s here",
+        "bitloom.ini:2:14: note: the item is written here, in 'stop', and reaches Digit7 through %(name)s"},
+       1,
+       "Error: Bank1 Digit7 (line 7): '0o9' is not a number"},
+      {"an item made of two keys' text",
+       "[Main]\npack = bank0\n[Bank0]\nx = G\nDigit5 = 1, 0x%(x)s\n",
+       {"bitloom.ini:5:1: error: Bank0 Digit5: '0xG' is not a number" + item_hint +
+        " (the item is made of text from more than one key)"},
+       1,
+       "Error: Bank0 Digit5 (line 5): '0xG' is not a number"},
+      {"every fault of the selected banks, none of the others",
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 = 1, x\nDigit2 = ,\n  y\n[Bank1]\nDigit1 = z\n",
+       {"bitloom.ini:4:13: error: Bank0 Digit1: 'x' is not a number" + item_hint,
+        "bitloom.ini:5:10: error: Bank0 Digit2: a number is missing before ','; remove the extra comma or "
+        "put the "
+        "number in",
+        "bitloom.ini:6:3: error: Bank0 Digit2: 'y' is not a number" + item_hint},
+       1,
+       "Error: Bank0 Digit1 (line 4): 'x' is not a number"},
+      {"twenty errors, then a count",
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 = " + bad_items(22) + "\n",
+       {},
+       1,
+       "Error: Bank0 Digit1 (line 4): 'x1' is not a number"},
+
+      // --- substitution ---
+      {"a stray '%'",
+       "[Main]\npack = bank0\n[Bank0]\nDigit6 = 5%\n",
+       {"bitloom.ini:4:11: error: stray '%' in 'Digit6': write '%%' for a percent sign, or '%(name)s' to "
+        "take the "
+        "value of key 'name'"},
+       1,
+       "Error: Bank0 Digit6 (line 4): a '%' must be written '%%' or start '%(name)s', got '%' in 'Digit6' "
+       "(line 4)"},
+      {"a loop",
+       "[Main]\npack = bank0\n[Bank0]\na = 1, %(b)s\nb = %(a)s\nDigit1 = %(a)s\n",
+       {"bitloom.ini:5:5: error: %(a)s leads back to itself: 'a' is being expanded already; a value can't "
+        "take "
+        "its own value"},
+       1,
+       "Error: Bank0 Digit1 (line 6): %(a)s in 'b' (line 5) leads back to itself"},
+
+      // --- the file's lines ---
+      {"a byte-order mark",
+       "\xEF\xBB\xBF[Main]\npack = bank0\n",
+       {"bitloom.ini:1:1: error: the file begins with a UTF-8 byte-order mark; save it without one"},
+       1,
+       "Error: wrong config format"},
+      {"every malformed line",
+       "[Main]\npack = bank0\nfoo\n[Bank0]\n  bar\n",
+       {"bitloom.ini:3:1: error: 'foo' is neither a [section] header nor a key = value line",
+        "bitloom.ini:5:3: error: 'bar' is neither a [section] header nor a key = value line; a value's lines "
+        "must "
+        "be indented deeper than its key"},
+       1,
+       "Error: wrong config format"},
+      {"a key before any header",
+       "pack = bank0\n",
+       {"bitloom.ini:1:1: error: 'pack = bank0' stands before any section header; put a header such as "
+        "[Main] "
+        "above it"},
+       1,
+       "Error: wrong config format"},
+      {"a section twice",
+       "[Main]\npack = bank0\n[Bank0]\n[Bank0]\n",
+       {"bitloom.ini:4:1: error: section [Bank0] is given a second time; merge the two or rename one",
+        "bitloom.ini:3:1: note: [Bank0] is first given here"},
+       1,
+       "Error: section [Bank0] given twice (lines 3 and 4)"},
+      {"a key twice",
+       "[Main]\npack = bank0\nPACK = bank1\n",
+       {"bitloom.ini:3:1: error: key 'PACK' is given a second time in [Main] (names are compared without "
+        "regard "
+        "to case); keep one",
+        "bitloom.ini:2:1: note: 'pack' is first given here"},
+       1,
+       "Error: key 'PACK' in [Main] given twice (lines 2 and 3)"},
+      {"text after a section header",
+       "[Main]\npack = bank0\n[Bank0] Digit1 = (1, 2)\n",
+       {"bitloom.ini:3:9: warning: text after the section header is ignored: 'Digit1 = (1, 2)'; put it on a "
+        "line "
+        "of its own"},
+       0},
+
+      // --- near misses ---
+      {"sections one slip from a real one",
+       "[Main]\npack = bank0 bank1\n[Bnak0]\n[bank1]\n [Bank 0]\n[ Main ]\n",
+       {"bitloom.ini:3:1: warning: section [Bnak0] is never read: it is one typo away from [Bank0]; section "
+        "names "
+        "are matched exactly",
+        "bitloom.ini:4:1: warning: section [bank1] is never read: it differs only in case from [Bank1]; "
+        "section "
+        "names are matched exactly",
+        "bitloom.ini:5:2: warning: section [Bank 0] is never read: it differs only in blanks from [Bank0]; "
+        "section names are matched exactly",
+        "bitloom.ini:6:1: warning: section [ Main ] is never read: it differs only in blanks from [Main]; "
+        "section "
+        "names are matched exactly"},
+       0},
+      {"keys one typo from a real one",
+       "[Main]\npack = bank0\npakc = bank1\n[Bank0]\nDigt1 = 1\nDigit9 = 2\nDIGIT0 = 3\nDigti2 = 4\n",
+       {"bitloom.ini:3:1: warning: key 'pakc' in [Main] is never read: it is one typo away from 'pack'",
+        "bitloom.ini:5:1: warning: key 'Digt1' in [Bank0] is never read: it is one typo away from 'Digit1'",
+        "bitloom.ini:6:1: warning: key 'Digit9' in [Bank0] is never read: digits are numbered Digit1 to "
+        "Digit8",
+        "bitloom.ini:7:1: warning: key 'DIGIT0' in [Bank0] is never read: digits are numbered Digit1 to "
+        "Digit8",
+        "bitloom.ini:8:1: warning: key 'Digti2' in [Bank0] is never read: it is one typo away from 'Digit2'"},
+       0},
+      {"a helper key one typo from a real one is no slip",
+       "[DEFAULT]\ndigi1 = 0x0F,\n[Main]\npack = bank0\n[Bank0]\nDigit9 = 1\nDigit1 = %(digi1)s %(DIGIT9)s\n",
+       {},
+       0},
+
+      // --- lost data ---
+      {"more items than fit, under the key as spelled",
+       "[Main]\npack = bank0 bank1\n[Bank1]\n  DIGIT1 = " + repeated("1, ", 130) + "\n",
+       {"bitloom.ini:4:3: warning: Bank1 'DIGIT1' has 130 bytes; only the first 128 fit"},
+       0},
+      {"an item outside a byte",
+       "[DEFAULT]\nDigit2 = 1, 0x1FF\n[Main]\npack = bank0\n[Bank0]\n",
+       {"bitloom.ini:2:1: warning: Bank0 'Digit2' byte 2 ('0x1FF') is outside -128..255; only its low eight "
+        "bits "
+        "are packed"},
+       0},
+  };
+  // Twenty errors, each at its item, then the count of the rest.
+  DiagnosticCase& many = *std::find_if(rows.begin(), rows.end(), [](const DiagnosticCase& row) {
+    return std::string_view(row.what) == "twenty errors, then a count";
+  });
+  for (int i = 1, column = 10; i <= 20; ++i) {
+    many.lines.push_back("bitloom.ini:4:" + std::to_string(column) + ": error: Bank0 Digit1: 'x" +
+                         std::to_string(i) + "' is not a number" + item_hint);
+    column += i < 10 ? 4 : 5;  // "xN, " or "xNN, "
+  }
+  many.lines.push_back("bitloom.ini: note: 2 more errors not shown; 22 in all");
+  return rows;
+}
+
+TEST(Diagnostics, SaysWhatIsWrongWhereAndHowToMendIt) {
+  for (const DiagnosticCase& row : cases()) {
+    SCOPED_TRACE(row.what);
+    TempDir dir;
+    write_file(dir.path / "bitloom.ini", row.file);
+    const Outcome result = run_in(dir.path, {});
+    EXPECT_EQ(result.status, row.status);
+    EXPECT_EQ(lines_of(result.err), row.lines);
+    const std::vector<std::string> out = lines_of(result.out);
+    if (row.status != 0) {
+      ASSERT_FALSE(out.empty());
+      EXPECT_EQ(out.back(), row.error);
+    }
+  }
+}
+
+TEST(Diagnostics, NamesStandardInputSo) {
+  TempDir dir;
+  write_file(dir.path / "data.txt", "[Main]\npack = bank9\n");
+  const Outcome result = run_in(dir.path, {"-c", "-"}, {.stdin_path = (dir.path / "data.txt").string()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "Reading: -\nError: pack value is wrong\n");
+  EXPECT_EQ(
+      result.err,
+      "<stdin>:2:8: error: pack value 'bank9' names no bank; write bank0, bank1, or both (bank0 bank1), in "
+      "lower case: case matters\n");
+}
+
+// Helper keys, sections of the file's own and DEFAULT values are ordinary
+// use: a clean file says nothing on stderr.
+TEST(Diagnostics, ACleanFileWithHelperKeysSaysNothing) {
+  TempDir dir;
+  write_file(
+      dir.path / "bitloom.ini",
+      "# the clock\n[DEFAULT]\nstop = 0x0F, 0x00\npause = %(stop)s, %(stop)s\n\n[Notes]\nauthor = me\n"
+      "Digit0 = not read here\n\n[Main]\npack = bank0 bank1\n\n[Bank0]\nhead = 0x01, 0x02,\n"
+      "Digit1 = (%(head)s %(pause)s)\nDigt = %(stop)s\nDigit2 = %(digt)s\n[Bank1]\nDigit8 = (\n    1, 2,\n"
+      "  # between\n    3,\n    )\n");
+  const Outcome result = run_in(dir.path, {});
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(result.err, "");
+}
+
+}  // namespace
+}  // namespace bitloom

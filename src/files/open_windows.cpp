@@ -36,6 +36,15 @@ bool open_path(const std::string& path, DWORD access, DWORD disposition, int fla
     *reason = error == ERROR_ACCESS_DENIED && is_folder(wide) ? errno_words(EISDIR) : error_words(error);
     return false;
   }
+  // Windows refuses to write to a read-only file; say so even where the
+  // system would let this process do it (wine run as root does).
+  BY_HANDLE_FILE_INFORMATION info{};
+  if ((access & GENERIC_WRITE) != 0 && ::GetFileInformationByHandle(handle, &info) != 0 &&
+      (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    ::CloseHandle(handle);
+    *reason = errno_words(EACCES);
+    return false;
+  }
   const int number = descriptor_for(handle, flags | _O_BINARY | _O_NOINHERIT);
   if (number < 0) {
     *reason = errno_words(EMFILE);

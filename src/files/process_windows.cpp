@@ -14,7 +14,8 @@ void prepare_for_writing() {
   // Ctrl-Z byte; the LPC data file and an image are read as they are.
   // Standard output and error stay in text mode, so the report and messages
   // end their lines in CRLF as other Windows programs' output does.
-  ::_setmode(::_fileno(stdin), _O_BINARY);
+  // A program started without standard input has no descriptor to set.
+  if (::_fileno(stdin) >= 0) ::_setmode(::_fileno(stdin), _O_BINARY);
   // A drive with no medium in it is an error to report, not a dialog box.
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 }

@@ -109,6 +109,9 @@ TEST(OpenForWriting, DropsOnlyTheEmptyFileItMade) {
     OutputFile out;
     std::string reason;
     ASSERT_TRUE(open_for_writing(file.string(), &out, &reason)) << reason;
+    // Windows lets no other program rename over a file held open; the
+    // handle lets go first there, and the watch alone must tell the files apart.
+    if (on_windows) out.handle.reset();
     row.meanwhile(file);
     drop_output(&out);
     EXPECT_EQ(fs::exists(file), !row.removed);

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 
+#include "files/cleanup.h"
 #include "files/open.h"
 #include "files/windows_support.h"
 
@@ -23,7 +24,7 @@ bool is_folder(const std::wstring& path) {
 // descriptor, so that the rest of bitloom keeps one handle type. A folder
 // can't be opened this way; it is named as such, as on POSIX.
 bool open_path(const std::string& path, DWORD access, DWORD disposition, int flags, UniqueFd* fd,
-               std::string* reason) {
+               std::string* reason, bool* created = nullptr) {
   std::wstring wide;
   if (!to_wide(path, &wide)) {
     *reason = errno_words(EINVAL);
@@ -36,6 +37,8 @@ bool open_path(const std::string& path, DWORD access, DWORD disposition, int fla
     *reason = error == ERROR_ACCESS_DENIED && is_folder(wide) ? errno_words(EISDIR) : error_words(error);
     return false;
   }
+  // OPEN_ALWAYS says so when the file was there already.
+  if (created != nullptr) *created = disposition == OPEN_ALWAYS && ::GetLastError() != ERROR_ALREADY_EXISTS;
   // Windows refuses to write to a read-only file; say so even where the
   // system would let this process do it (wine run as root does).
   BY_HANDLE_FILE_INFORMATION info{};
@@ -82,8 +85,59 @@ bool open_for_reading(const std::string& path, UniqueFd* fd, std::string* reason
   return open_path(path, GENERIC_READ, OPEN_EXISTING, _O_RDONLY, fd, reason);
 }
 
-bool open_for_writing(const std::string& path, UniqueFd* fd, std::string* reason) {
-  return open_path(path, GENERIC_WRITE, OPEN_ALWAYS, _O_WRONLY, fd, reason);
+// Windows has no calls relative to an open folder, so a place is the path
+// itself: `folder` stays -1 and `name` is the whole path, the file a link
+// leads to when the path is a link. Paths are opened as they are, with the
+// system's limit on their length.
+bool find_place(const std::string& path, Place* place, int* error) {
+  std::wstring wide;
+  if (!to_wide(path, &wide)) {
+    *error = EINVAL;
+    return false;
+  }
+  place->folder = UniqueFd();
+  place->name = path;
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return true;
+  // A link: the handle is opened through it, so it knows the file's path.
+  const HANDLE handle =
+      ::CreateFileW(wide.c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return true;  // a dangling link is replaced as it is
+  std::wstring resolved(MAX_PATH, L'\0');
+  DWORD length = ::GetFinalPathNameByHandleW(handle, resolved.data(), MAX_PATH, FILE_NAME_NORMALIZED);
+  if (length >= MAX_PATH) {
+    resolved.resize(length);
+    length = ::GetFinalPathNameByHandleW(handle, resolved.data(), length, FILE_NAME_NORMALIZED);
+  }
+  ::CloseHandle(handle);
+  if (length > 0 && length < resolved.size()) place->name = to_utf8(resolved.substr(0, length));
+  return true;
+}
+
+bool open_for_writing(const std::string& path, OutputFile* out, std::string* reason) {
+  OutputFile opened;
+  bool created = false;
+  {
+    // Making the file and watching it are one step to the console handler.
+    const SignalsHeld held;
+    if (!open_path(path, GENERIC_WRITE, OPEN_ALWAYS, _O_WRONLY, &opened.handle, reason, &created))
+      return false;
+    int error = 0;
+    if (!find_place(path, &opened.place, &error)) {
+      *reason = errno_words(error);
+      return false;
+    }
+    const struct stat made {};
+    if (created) opened.watch = watch_file(-1, opened.place.name, &made);
+  }
+  *out = std::move(opened);
+  return true;
+}
+
+void drop_output(OutputFile* out) {
+  // Closed first: the file goes at once, not when the handle closes.
+  out->handle.reset();
+  remove_watched_file(&out->watch);
 }
 
 bool same_file(int a, int b) {

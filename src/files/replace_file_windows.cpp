@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 
+#include "files/cleanup.h"
 #include "files/replace_file.h"
 #include "files/windows_support.h"
 
@@ -29,7 +29,7 @@ struct Target {
   bool exists = false;
   bool on_disk = true;  ///< false for a device (NUL, COM1, a console) or a pipe
   bool folder = false;
-  std::wstring path;  ///< where the new file goes; a link's target for a link
+  std::wstring path;
 };
 
 Target look_at(const std::wstring& path) {
@@ -43,19 +43,6 @@ Target look_at(const std::wstring& path) {
   BY_HANDLE_FILE_INFORMATION info{};
   target.folder = target.on_disk && ::GetFileInformationByHandle(handle, &info) != 0 &&
                   (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  // A link stays a link: the new file replaces the file it points to. The
-  // handle was opened through the link, so it knows that file's path.
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
-  if (target.on_disk && attributes != INVALID_FILE_ATTRIBUTES &&
-      (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    std::wstring resolved(MAX_PATH, L'\0');
-    DWORD length = ::GetFinalPathNameByHandleW(handle, resolved.data(), MAX_PATH, FILE_NAME_NORMALIZED);
-    if (length >= MAX_PATH) {
-      resolved.resize(length);
-      length = ::GetFinalPathNameByHandleW(handle, resolved.data(), length, FILE_NAME_NORMALIZED);
-    }
-    if (length > 0 && length < resolved.size()) target.path = resolved.substr(0, length);
-  }
   ::CloseHandle(handle);
   return target;
 }
@@ -123,9 +110,10 @@ void release(int kept_fd) {
 
 }  // namespace
 
-bool replace_file(const std::string& path, std::string_view content, std::string* err, int kept_fd) {
+bool replace_file(const Place& place, int kept_fd, std::string_view content, std::string* err) {
+  // On Windows a place is a whole path (see find_place in open_windows.cpp).
   std::wstring wide;
-  if (!to_wide(path, &wide)) {
+  if (!to_wide(place.name, &wide)) {
     *err = errno_words(EINVAL);
     return false;
   }
@@ -145,11 +133,16 @@ bool replace_file(const std::string& path, std::string_view content, std::string
   std::wstring temp;
   HANDLE handle = INVALID_HANDLE_VALUE;
   DWORD error = ERROR_FILE_EXISTS;
+  int watch = -1;
   for (unsigned attempt = 0; attempt < 100 && error == ERROR_FILE_EXISTS; ++attempt) {
     temp = folder + L"." + name + L"." + unique_suffix(attempt);
+    // Making the temporary file and watching it are one step to the console
+    // handler, so that Ctrl-C never leaves it behind.
+    const SignalsHeld held;
     handle =
         ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     error = handle == INVALID_HANDLE_VALUE ? ::GetLastError() : ERROR_SUCCESS;
+    if (handle != INVALID_HANDLE_VALUE) watch = watch_file(-1, to_utf8(temp), nullptr);
   }
   if (handle == INVALID_HANDLE_VALUE) {
     if (target.exists && (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT)) {
@@ -167,23 +160,33 @@ bool replace_file(const std::string& path, std::string_view content, std::string
   if (ok) {
     release(kept_fd);
     // ReplaceFileW keeps the old file's attributes and access rules, as the
-    // POSIX side keeps its permissions; it needs an old file to replace.
+    // POSIX side keeps its owner, mode and ACL; it needs an old file to
+    // replace.
+    const SignalsHeld held;
     ok = target.exists && ::ReplaceFileW(target.path.c_str(), temp.c_str(), nullptr,
                                          REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
     ok = ok || ::MoveFileExW(temp.c_str(), target.path.c_str(),
                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
     error = ::GetLastError();
+    if (ok) forget_file(&watch);
   }
   if (!ok) {
     *err = error_words(error);
-    ::DeleteFileW(temp.c_str());
+    remove_watched_file(&watch);
+    ::DeleteFileW(temp.c_str());  // also when no watch was free
     return false;
   }
   return true;
 }
 
-bool write_standard_output(std::string_view text) {
-  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+bool replace_file(const std::string& path, std::string_view content, std::string* err) {
+  Place place;
+  int error = 0;
+  if (!find_place(path, &place, &error)) {
+    *err = errno_words(error);
+    return false;
+  }
+  return replace_file(place, -1, content, err);
 }
 
 }  // namespace bitloom

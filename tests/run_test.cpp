@@ -242,6 +242,23 @@ TEST(Run, WritesTheImageToTheNullDevice) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
 }
 
+// An image file with a second name is written in place, so that both names
+// keep naming the image: renaming a new file over one name would leave the
+// other with the old bytes.
+TEST(Run, WritesAHardLinkedImageInPlace) {
+  TempDir dir;
+  write_file(dir.path / "bitloom.ini", "[Main]\npack = bank1\n[Bank1]\nDigit1 = (0x01,)\n");
+  write_file(dir.path / "quorvel.bin", std::string(3000, '\x5A'));
+  fs::create_hard_link(dir.path / "quorvel.bin", dir.path / "other.bin");
+  const Outcome result = run_in(dir.path, {});
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  // Bank1 Digit1 = (0x01,): bit 0 of item 0 at offset 1, the other lanes 1.
+  const std::string image = "\xFF\xFF" + std::string(2046, '\xFE');
+  EXPECT_EQ(read_file(dir.path / "quorvel.bin"), image);
+  EXPECT_EQ(read_file(dir.path / "other.bin"), image);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 3);
+}
+
 // What the start-up check refuses on every system, with the system's words
 // and status 2, leaving each file as it was.
 TEST(Run, RefusesFoldersWhereFilesBelong) {

@@ -29,6 +29,7 @@ struct Target {
   bool exists = false;
   bool on_disk = true;  ///< false for a device (NUL, COM1, a console) or a pipe
   bool folder = false;
+  DWORD links = 1;  ///< names the file has
   std::wstring path;
 };
 
@@ -41,8 +42,10 @@ Target look_at(const std::wstring& path) {
   target.exists = true;
   target.on_disk = ::GetFileType(handle) == FILE_TYPE_DISK;
   BY_HANDLE_FILE_INFORMATION info{};
-  target.folder = target.on_disk && ::GetFileInformationByHandle(handle, &info) != 0 &&
-                  (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  if (target.on_disk && ::GetFileInformationByHandle(handle, &info) != 0) {
+    target.folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    target.links = info.nNumberOfLinks;
+  }
   ::CloseHandle(handle);
   return target;
 }
@@ -62,16 +65,36 @@ bool write_direct(const std::wstring& path, int kept_fd, std::string_view conten
   return ok;
 }
 
-// The last resort when the folder takes no new file but the file itself is
-// writable, as the start-up check found it: overwrite in place. A failure
-// half-way can leave a torn image here, which is why it is only a fallback.
+// Where replacing would lose something (another hard link would keep the
+// old image) or the folder takes no new file: overwrite in place, the old
+// bytes kept to be written back when that fails. A power cut half-way can
+// still leave a mix, which is why it is not the first choice.
 bool write_in_place(const std::wstring& path, std::string_view content, std::string* err) {
-  const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_WRITE, share_all, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-  const bool ok = handle != INVALID_HANDLE_VALUE && write_all(handle, content) &&
-                  ::SetEndOfFile(handle) != 0 && ::FlushFileBuffers(handle) != 0;
+  const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, share_all, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    *err = error_words(::GetLastError());
+    return false;
+  }
+  // The old bytes, all of them, to be written back if writing fails.
+  std::string old;
+  bool read = true;
+  for (;;) {
+    char chunk[64 * 1024];
+    DWORD got = 0;
+    read = ::ReadFile(handle, chunk, sizeof chunk, &got, nullptr) != 0;
+    if (!read || got == 0) break;
+    old.append(chunk, got);
+  }
+  const auto put = [&](std::string_view bytes) {
+    LARGE_INTEGER start{};
+    return ::SetFilePointerEx(handle, start, nullptr, FILE_BEGIN) != 0 && write_all(handle, bytes) &&
+           ::SetEndOfFile(handle) != 0 && ::FlushFileBuffers(handle) != 0;
+  };
+  const bool ok = read && put(content);
   const DWORD error = ::GetLastError();
-  if (handle != INVALID_HANDLE_VALUE && ::CloseHandle(handle) == 0 && ok) {
+  if (!ok && read) put(old);
+  if (::CloseHandle(handle) == 0 && ok) {
     *err = error_words(::GetLastError());
     return false;
   }
@@ -124,18 +147,22 @@ bool replace_file(const Place& place, int kept_fd, std::string_view content, std
     return false;
   }
 
+  // Renaming a new file over one with another name would leave that name
+  // with the old image.
+  if (target.exists && target.links > 1) return write_in_place(target.path, content, err);
+
   // Write a temporary file beside the target, flush it to the disk and
   // rename it over the target, so the file never holds anything but its
   // old or its new content.
   const std::size_t cut = target.path.find_last_of(L"/\\:");
   const std::wstring folder = cut == std::wstring::npos ? L"" : target.path.substr(0, cut + 1);
-  const std::wstring name = cut == std::wstring::npos ? target.path : target.path.substr(cut + 1);
   std::wstring temp;
   HANDLE handle = INVALID_HANDLE_VALUE;
   DWORD error = ERROR_FILE_EXISTS;
   int watch = -1;
   for (unsigned attempt = 0; attempt < 100 && error == ERROR_FILE_EXISTS; ++attempt) {
-    temp = folder + L"." + name + L"." + unique_suffix(attempt);
+    // Short, as on POSIX, so that an image name of any length still works.
+    temp = folder + L".bitloom-" + unique_suffix(attempt);
     // Making the temporary file and watching it are one step to the console
     // handler, so that Ctrl-C never leaves it behind.
     const SignalsHeld held;

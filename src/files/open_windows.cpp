@@ -70,7 +70,7 @@ bool same_identity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INF
 }  // namespace
 
 bool open_for_reading(const std::string& path, UniqueFd* fd, std::string* reason) {
-  if (path == standard_input_name) {
+  if (path == standard_stream_name) {
     // The handle is kept: a pipe can't be opened a second time without
     // losing what was written to it.
     const int number = ::_dup(0);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "files/arguments.h"
 #include "files/cleanup.h"
 #include "files/process.h"
 #include "run.h"
@@ -11,8 +12,9 @@ int main(int argc, char** argv) {
   using namespace bitloom;
   const StandardStreams streams = prepare_for_writing();
   if (!streams.ready) return 1;  // not even /dev/null to stand in for a closed stream
-  const std::string program = program_name(argc > 0 ? argv[0] : "", "bitloom");
-  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const std::vector<std::string> words = command_line_words(argc, argv);
+  const std::string program = program_name(words.empty() ? "" : words.front(), "bitloom");
+  const std::vector<std::string> args(words.begin() + (words.empty() ? 0 : 1), words.end());
 
   const CommandLine command_line = check_command_line(parse_command_line(args));
   const std::optional<int> answered =

@@ -6,6 +6,24 @@
 // run.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+namespace {
+
+// The catalogue builds its file-system states with POSIX calls (lchown,
+// symlinkat, extended attributes, FIFOs) and drives the program with
+// signals, strace and closed descriptors. The rows that mean something on
+// Windows run there as tests of their own in run_test.cpp and files_test.cpp
+// (folders, read-only files, standard input, devices, Unicode paths).
+TEST(BadInput, Catalogue) {
+  GTEST_SKIP() << "its set-ups and signals are POSIX only; Run.Refuses* cover Windows";
+}
+TEST(BadInput, LpcDataFromEverySource) {
+  GTEST_SKIP() << "bash process substitution and FIFOs are POSIX only; Run.ReadsStandardInputAsItIs runs";
+}
+TEST(BadInput, ImageIntoAFifo) { GTEST_SKIP() << "Windows has no FIFOs in the file system"; }
+
+}  // namespace
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -1073,3 +1091,4 @@ TEST(BadInput, ImageIntoAFifo) {
 
 }  // namespace
 }  // namespace bitloom
+#endif  // _WIN32

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <sys/wait.h>
-
 #include "files/cleanup.h"
 #include "run_binary.h"
 
@@ -14,7 +11,8 @@ namespace {
 using namespace bitloom::testing;
 
 // A folder with a usable LPC data file, another one, an old image, a
-// subfolder and a link to the data file; parsing runs inside it.
+// subfolder, a hard link and (not on Windows) a symlink to the data file;
+// parsing runs inside it.
 struct Fixture {
   TempDir dir;
   fs::path previous = fs::current_path();
@@ -23,7 +21,8 @@ struct Fixture {
     write_file(dir.path / "other.ini", "[Main]\npack = bank1\n");
     write_file(dir.path / "quorvel.bin", "old image");
     fs::create_directory(dir.path / "sub");
-    fs::create_symlink("bitloom.ini", dir.path / "link.ini");
+    fs::create_hard_link(dir.path / "bitloom.ini", dir.path / "hard.ini");
+    if (!on_windows) fs::create_symlink("bitloom.ini", dir.path / "link.ini");
     fs::current_path(dir.path);
   }
   ~Fixture() {
@@ -176,8 +175,11 @@ TEST(CheckCommandLine, ReadsEveryForm) {
       {{"-c", "bitloom.ini", "-o", "bitloom.ini"},
        "error: argument -o/--output: 'bitloom.ini' is the LPC data file itself; refusing to "
        "overwrite it"},
-      {{"-c", "link.ini", "-o", "./bitloom.ini"},
+      {{"-c", "hard.ini", "-o", "./bitloom.ini"},
        "error: argument -o/--output: './bitloom.ini' is the LPC data file itself; refusing to "
+       "overwrite it"},
+      {{"-c", "bitloom.ini", "-o", "sub/../hard.ini"},
+       "error: argument -o/--output: 'sub/../hard.ini' is the LPC data file itself; refusing to "
        "overwrite it"},
       // stray words come last, all together, in order
       {{"data.ini"}, "error: unrecognized arguments: data.ini"},
@@ -195,6 +197,37 @@ TEST(CheckCommandLine, ReadsEveryForm) {
     std::string joined;
     for (const std::string& a : row.args) joined += "[" + a + "] ";
     SCOPED_TRACE(joined);
+    Fixture fixture;
+    EXPECT_EQ(describe(parse_and_check(row.args)), row.expected);
+  }
+}
+
+// A symlink to the data file is the data file.
+TEST(CheckCommandLine, SeesTheDataFileThroughASymlink) {
+  if (on_windows) GTEST_SKIP() << "MinGW's std::filesystem makes no symlinks; hard links are tested";
+  Fixture fixture;
+  EXPECT_EQ(describe(parse_and_check({"-c", "link.ini", "-o", "./bitloom.ini"})),
+            "error: argument -o/--output: './bitloom.ini' is the LPC data file itself; refusing to "
+            "overwrite it");
+}
+
+// Windows spellings of one file: backslashes, and letters in either case,
+// since its file systems ignore case.
+TEST(CheckCommandLine, SeesWindowsSpellingsOfTheDataFile) {
+  if (!on_windows) GTEST_SKIP() << "POSIX paths have no backslash separator and keep case";
+  const ParseCase cases[] = {
+      {{"-o", ".\\BITLOOM.INI"},
+       "error: argument -o/--output: '.\\BITLOOM.INI' is the LPC data file itself; refusing to "
+       "overwrite it"},
+      {{"-c", "sub\\..\\Hard.Ini", "-o", "bitloom.ini"},
+       "error: argument -o/--output: 'bitloom.ini' is the LPC data file itself; refusing to "
+       "overwrite it"},
+      {{"-c", "other.ini", "-o", "sub\\new.bin"}, "run other.ini -> sub\\new.bin"},
+      {{"-c", "sub\\missing.ini"},
+       "error: argument -c/--config: can't open 'sub\\missing.ini': No such file or directory"},
+  };
+  for (const ParseCase& row : cases) {
+    SCOPED_TRACE(row.args.back());
     Fixture fixture;
     EXPECT_EQ(describe(parse_and_check(row.args)), row.expected);
   }
@@ -237,6 +270,29 @@ TEST(ProgramName, DropsDirectories) {
   EXPECT_EQ(program_name("./rom-tool", "x"), "rom-tool");
   EXPECT_EQ(program_name("bitloom", "x"), "bitloom");
   EXPECT_EQ(program_name("", "bitloom"), "bitloom");
+}
+
+// Windows names a program by its file, ".exe" included, and separates
+// folders with either slash; POSIX keeps a backslash and a suffix as part
+// of the name.
+TEST(ProgramName, DropsWhatTheSystemAdds) {
+  struct Case {
+    const char* argv0;
+    const char* on_windows;
+    const char* on_posix;
+  };
+  const Case cases[] = {
+      {"C:\\Tools\\bitloom.exe", "bitloom", "C:\\Tools\\bitloom.exe"},
+      {"C:/Tools/BITLOOM.EXE", "BITLOOM", "BITLOOM.EXE"},
+      {"tools\\bitloom-unpack", "bitloom-unpack", "tools\\bitloom-unpack"},
+      {"bitloom.exe.old", "bitloom.exe.old", "bitloom.exe.old"},
+      {".exe", ".exe", ".exe"},
+      {"C:\\Tools\\", "x", "C:\\Tools\\"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.argv0);
+    EXPECT_EQ(program_name(row.argv0, "x"), on_windows ? row.on_windows : row.on_posix);
+  }
 }
 
 // --- the built binary ---

@@ -1,9 +1,9 @@
 // The file layer: reading whole files, opening, identity, safe replacement.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include <functional>
 
@@ -16,6 +16,15 @@ namespace bitloom {
 namespace {
 
 using namespace bitloom::testing;
+
+// A handle for reading, through the file layer, which knows how to open
+// files on each system.
+UniqueFd open_to_read(const fs::path& path) {
+  UniqueFd fd;
+  std::string reason;
+  EXPECT_TRUE(open_for_reading(path.string(), &fd, &reason)) << path << ": " << reason;
+  return fd;
+}
 
 TEST(ReadAll, ReadsUpToTheLimitAndNoFurther) {
   struct Case {
@@ -31,7 +40,7 @@ TEST(ReadAll, ReadsUpToTheLimitAndNoFurther) {
     std::string content(row.size, 'x');
     for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>('a' + i % 26);
     write_file(dir.path / "f", content);
-    const UniqueFd fd(::open((dir.path / "f").c_str(), O_RDONLY));
+    const UniqueFd fd = open_to_read(dir.path / "f");
     TextBuffer text;
     bool too_large = false;
     std::string reason;
@@ -100,6 +109,9 @@ TEST(OpenForWriting, DropsOnlyTheEmptyFileItMade) {
     OutputFile out;
     std::string reason;
     ASSERT_TRUE(open_for_writing(file.string(), &out, &reason)) << reason;
+    // Windows lets no other program rename over a file held open; the
+    // handle lets go first there, and the watch alone must tell the files apart.
+    if (on_windows) out.handle.reset();
     row.meanwhile(file);
     drop_output(&out);
     EXPECT_EQ(fs::exists(file), !row.removed);
@@ -107,17 +119,47 @@ TEST(OpenForWriting, DropsOnlyTheEmptyFileItMade) {
 }
 
 TEST(SameFile, SeesThroughLinksAndSpellings) {
+  if (on_windows) GTEST_SKIP() << "MinGW's std::filesystem makes no symlinks; SeesThroughHardLinks runs";
   TempDir dir;
   write_file(dir.path / "a", "a");
   write_file(dir.path / "b", "b");
   fs::create_symlink("a", dir.path / "link");
-  const UniqueFd a(::open((dir.path / "a").c_str(), O_RDONLY));
-  const UniqueFd b(::open((dir.path / "b").c_str(), O_RDONLY));
-  const UniqueFd link(::open((dir.path / "link").c_str(), O_RDONLY));
+  const UniqueFd a = open_to_read(dir.path / "a");
+  const UniqueFd b = open_to_read(dir.path / "b");
+  const UniqueFd link = open_to_read(dir.path / "link");
   EXPECT_TRUE(same_file(a.fd, link.fd));
   EXPECT_FALSE(same_file(a.fd, b.fd));
   EXPECT_TRUE(names_file((dir.path / "." / "a").string(), a.fd));
   EXPECT_FALSE(names_file((dir.path / "missing").string(), a.fd));
+}
+
+// Two names of one file are one file on every system; two files with the
+// same content are not. Windows tells them apart by volume and file index.
+TEST(SameFile, SeesThroughHardLinks) {
+  TempDir dir;
+  write_file(dir.path / "a", "same");
+  write_file(dir.path / "b", "same");
+  fs::create_hard_link(dir.path / "a", dir.path / "hard");
+  fs::create_directory(dir.path / "sub");
+  const UniqueFd a = open_to_read(dir.path / "a");
+  const UniqueFd b = open_to_read(dir.path / "b");
+  const UniqueFd hard = open_to_read(dir.path / "hard");
+  EXPECT_TRUE(same_file(a.fd, hard.fd));
+  EXPECT_TRUE(same_file(a.fd, a.fd));
+  EXPECT_FALSE(same_file(a.fd, b.fd));
+  EXPECT_FALSE(same_file(a.fd, -1));
+  struct Case {
+    fs::path path;
+    bool same;
+  };
+  const Case cases[] = {
+      {dir.path / "a", true},  {dir.path / "hard", true}, {dir.path / "sub" / ".." / "a", true},
+      {dir.path / "b", false}, {dir.path / "sub", false}, {dir.path / "missing", false},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.path.string());
+    EXPECT_EQ(names_file(row.path.string(), a.fd), row.same);
+  }
 }
 
 TEST(ReplaceFile, ReplacesALongerFileWithExactlyTheNewContent) {
@@ -132,6 +174,9 @@ TEST(ReplaceFile, ReplacesALongerFileWithExactlyTheNewContent) {
 // The image keeps the permissions the user gave it, odd ones included, and
 // a new file gets what the umask allows.
 TEST(ReplaceFile, KeepsTheOldFilesPermissions) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows files have no permission bits or umask; ReplaceFileW keeps their attributes";
+#else
   struct Case {
     bool exists;
     mode_t before;
@@ -155,6 +200,37 @@ TEST(ReplaceFile, KeepsTheOldFilesPermissions) {
     EXPECT_EQ(read_file(out), "new");
   }
   ::umask(old_mask);
+#endif
+}
+
+// The run keeps the start-up check's handle on the image open while it
+// replaces it; Windows refuses to rename over a file that is held open
+// unless that handle lets go first.
+TEST(ReplaceFile, ReplacesAFileItsCallerHoldsOpen) {
+  TempDir dir;
+  const fs::path out = dir.path / "rom.bin";
+  write_file(out, "old image");
+  OutputFile file;
+  std::string err;
+  ASSERT_TRUE(open_for_writing(out.string(), &file, &err)) << err;
+  ASSERT_TRUE(replace_file(file.place, file.handle.fd, "new image", &err)) << err;
+  EXPECT_EQ(read_file(out), "new image");
+  file.handle.reset();
+  EXPECT_EQ(read_file(out), "new image");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.path))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"rom.bin"});
+}
+
+// A device takes the bytes as they are; there is no file to rename over.
+TEST(ReplaceFile, WritesADeviceDirectly) {
+  const std::string device = on_windows ? "NUL" : "/dev/null";
+  std::string err;
+  EXPECT_TRUE(replace_file(device, std::string(2048, '\xAB'), &err)) << err;
+  OutputFile file;
+  ASSERT_TRUE(open_for_writing(device, &file, &err)) << err;
+  EXPECT_TRUE(replace_file(file.place, file.handle.fd, std::string(2048, '\xAB'), &err)) << err;
 }
 
 TEST(ReplaceFile, ReportsWhyItCannotWrite) {

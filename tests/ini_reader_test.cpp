@@ -10,9 +10,14 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
-#include <sys/wait.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace bitloom {
 namespace {
@@ -237,29 +242,31 @@ TEST(ReadConfigText, MapsValueLinesToFileLines) {
 TEST(ReadConfig, ReadsFromADescriptorInPieces) {
   std::string text = "[S]\nk = " + std::string(200000, '1') + "\n  2\r\nj = x";
   int fds[2];
+#ifdef _WIN32
+  ASSERT_EQ(_pipe(fds, 4096, _O_BINARY), 0);
+#else
   ASSERT_EQ(pipe(fds), 0);
-  FILE* writer = fdopen(fds[1], "w");
+#endif
+  FILE* writer = fdopen(fds[1], "wb");
   ASSERT_NE(writer, nullptr);
-  // A child feeds the pipe in odd-sized pieces while this process reads.
-  const pid_t child = fork();
-  if (child == 0) {
-    close(fds[0]);
+  // A thread feeds the pipe in odd-sized pieces while this one reads.
+  std::thread feeder([&] {
     for (std::size_t i = 0; i < text.size(); i += 777) {
       fwrite(text.data() + i, 1, std::min<std::size_t>(777, text.size() - i), writer);
       fflush(writer);
     }
-    _exit(0);
-  }
-  fclose(writer);
+    fclose(writer);
+  });
   ConfigError err;
   TextBuffer whole;
   bool too_large = false;
   std::string reason;
-  ASSERT_TRUE(read_all(fds[0], max_config_size, &whole, &too_large, &reason)) << reason;
+  const bool read = read_all(fds[0], max_config_size, &whole, &too_large, &reason);
+  close(fds[0]);
+  feeder.join();
+  ASSERT_TRUE(read) << reason;
   const std::optional<Config> config = read_config(std::move(whole), &err);
   ASSERT_TRUE(config) << err.message;
-  close(fds[0]);
-  waitpid(child, nullptr, 0);
   EXPECT_EQ(value_text(entry_of(*config, "S", "k")), std::string(200000, '1') + "\n2");
   EXPECT_EQ(value_text(entry_of(*config, "S", "j")), "x");
 }

@@ -1,6 +1,11 @@
 // Runs the built bitloom binary in a folder and captures what it says.
 #pragma once
 
+#ifdef _WIN32
+#include <windows.h>
+// windows.h names ReplaceFileA or ReplaceFileW so; the tests name a suite so.
+#undef ReplaceFile
+#else
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
@@ -8,7 +13,9 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,11 +27,19 @@ namespace bitloom::testing {
 
 namespace fs = std::filesystem;
 
+#ifdef _WIN32
+inline constexpr bool on_windows = true;
+#else
+inline constexpr bool on_windows = false;
+#endif
+
 struct Outcome {
-  int status = -1;  ///< exit status, or 128 + signal
-  std::string out{};
-  std::string err{};
-  std::vector<std::string> calls{};  ///< the traced system calls, in order
+  int status = -1;        ///< exit status, or 128 + signal
+  std::string out{};      ///< stdout; on Windows with CRLF line ends read as LF
+  std::string err{};      ///< stderr, likewise
+  std::string raw_out{};  ///< stdout byte for byte
+  std::string raw_err{};
+  std::vector<std::string> calls{};  ///< the traced system calls, in order (POSIX only)
 };
 
 inline std::string read_file(const fs::path& path) {
@@ -36,12 +51,47 @@ inline void write_file(const fs::path& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
 }
 
+/// `text` with each CRLF read as LF: Windows programs end their lines in CRLF.
+inline std::string unix_line_ends(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+  }
+  return out;
+}
+
+/// A path from UTF-8 text, whatever the system's narrow encoding is.
+inline fs::path utf8_path(const std::string& text) {
+  return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+/// True when permission bits don't bind this process.
+inline bool running_as_root() {
+#ifdef _WIN32
+  return false;
+#else
+  return ::geteuid() == 0;
+#endif
+}
+
 /// A fresh, empty folder that is removed with the object.
 struct TempDir {
   fs::path path;
   TempDir() {
+#ifdef _WIN32
+    wchar_t temp[MAX_PATH + 1];
+    const DWORD length = ::GetTempPathW(MAX_PATH + 1, temp);
+    const fs::path base = std::wstring(temp, length);
+    static unsigned counter = 0;
+    for (unsigned attempt = 0; attempt < 1000; ++attempt) {
+      path = base / ("bitloom_test_" + std::to_string(::GetCurrentProcessId()) + "_" +
+                     std::to_string(::GetTickCount64()) + "_" + std::to_string(counter++));
+      if (::CreateDirectoryW(path.c_str(), nullptr) != 0) break;
+    }
+#else
     std::string pattern = (fs::temp_directory_path() / "bitloom_test_XXXXXX").string();
     path = ::mkdtemp(pattern.data());
+#endif
   }
   ~TempDir() {
     std::error_code ignored;
@@ -52,6 +102,87 @@ struct TempDir {
   TempDir& operator=(const TempDir&) = delete;
 };
 
+#ifdef _WIN32
+/// How to start the program beyond its arguments.
+struct RunOptions {
+  std::string binary = BITLOOM_BINARY;
+  std::string stdin_path{};  ///< empty: an empty file
+};
+
+// One word of a command line as CommandLineToArgvW and the C runtime read
+// it back: quoted, with backslashes doubled only before a quote.
+inline std::wstring quoted(const std::wstring& word) {
+  std::wstring out = L"\"";
+  std::size_t backslashes = 0;
+  for (wchar_t c : word) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(2 * backslashes, L'\\');
+  return out + L"\"";
+}
+
+inline HANDLE inheritable(const fs::path& path, DWORD access, DWORD disposition) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  return ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
+                       disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+/// Runs the program with `args` in `dir` and collects its output.
+inline Outcome run_in(const fs::path& dir, const std::vector<std::string>& args, RunOptions options = {}) {
+  // The program's own streams live outside the folder, which must hold
+  // nothing but what the test puts there.
+  const TempDir scratch;
+  if (options.stdin_path.empty()) {
+    options.stdin_path = (scratch.path / "stdin").string();
+    write_file(options.stdin_path, "");
+  }
+  const fs::path out_path = scratch.path / "stdout";
+  const fs::path err_path = scratch.path / "stderr";
+  Outcome outcome;
+
+  std::wstring command_line = quoted(utf8_path(options.binary).wstring());
+  for (const std::string& arg : args) command_line += L" " + quoted(utf8_path(arg).wstring());
+  const HANDLE in = inheritable(options.stdin_path, GENERIC_READ, OPEN_EXISTING);
+  const HANDLE out = inheritable(out_path, GENERIC_WRITE, CREATE_ALWAYS);
+  const HANDLE err = inheritable(err_path, GENERIC_WRITE, CREATE_ALWAYS);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION process{};
+  const fs::path binary = utf8_path(options.binary);
+  if (in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
+      ::CreateProcessW(binary.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, dir.c_str(),
+                       &startup, &process) != 0) {
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 0;
+    ::GetExitCodeProcess(process.hProcess, &status);
+    outcome.status = static_cast<int>(status);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+  } else {
+    outcome.status = 127;
+  }
+  for (HANDLE handle : {in, out, err}) {
+    if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
+  }
+  outcome.raw_out = read_file(out_path);
+  outcome.raw_err = read_file(err_path);
+  // Windows programs end their lines in CRLF; the tests compare with LF.
+  outcome.out = unix_line_ends(outcome.raw_out);
+  outcome.err = unix_line_ends(outcome.raw_err);
+  return outcome;
+}
+
+#else
 inline const char* const strace_binary = "/usr/bin/strace";
 
 /// How to start the program beyond its arguments.
@@ -188,10 +319,14 @@ inline Outcome run_in(const fs::path& dir, const std::vector<std::string>& args,
   outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   outcome.out = read_file(out_path);
   outcome.err = read_file(err_path);
+  outcome.raw_out = outcome.out;
+  outcome.raw_err = outcome.err;
   outcome.calls = call_names(read_file(trace_path));
   std::error_code ignored;
   fs::remove(trace_path, ignored);
   return outcome;
 }
+
+#endif
 
 }  // namespace bitloom::testing

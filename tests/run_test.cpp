@@ -1,6 +1,8 @@
 // End-to-end runs of the built binary: report, exit status and image bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "run_binary.h"
 
 namespace bitloom {
@@ -162,6 +164,159 @@ TEST(Run, ExampleFileRunsClean) {
   // bench/gen_lpc.py packed this image from the same file without any of
   // bitloom's code: `gen_lpc.py pack examples/bitloom.ini tests/data/example.bin`.
   EXPECT_EQ(read_file(dir.path / "quorvel.bin"), read_file(fs::path(BITLOOM_TEST_DATA) / "example.bin"));
+}
+
+// The report and messages end their lines as the system's programs do:
+// CRLF on Windows, LF elsewhere. The image stays binary: its bytes 0x0A and
+// 0x0D are not line ends.
+TEST(Run, EndsReportLinesAsTheSystemDoes) {
+  TempDir dir;
+  // Bit 0 of the first items, Digit1 to Digit8, is 0,1,0,1,0,0,0,0: 0x0A at
+  // offset 1; bit 1 is 1,0,1,1,0,0,0,0: 0x0D at offset 2; the rest is 0.
+  write_file(dir.path / "bitloom.ini",
+             "[Main]\npack = bank1\n[Bank1]\nDigit1 = 2,\nDigit2 = 1,\nDigit3 = 2,\nDigit4 = 3,\n"
+             "Digit5 = 0,\nDigit6 = 0,\nDigit7 = 0,\nDigit8 = 0,\n");
+  const std::string eol = on_windows ? "\r\n" : "\n";
+  Outcome result = run_in(dir.path, {});
+  EXPECT_EQ(result.status, 0);
+  std::string report = "Reading: bitloom.ini" + eol + "Converting bank1, data length 256 bytes" + eol;
+  for (int d = 0; d < 8; ++d) report += "   Bank1, Digit" + std::to_string(d) + " - 1 bytes" + eol;
+  EXPECT_EQ(result.raw_out, report + "Saving to quorvel.bin" + eol);
+  EXPECT_EQ(read_file(dir.path / "quorvel.bin"), "\xFF\x0A\x0D" + std::string(2045, '\0'));
+
+  result = run_in(dir.path, {"-c", "missing.ini"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.raw_err,
+            "usage: bitloom [-h] [-c [CONFIG]] [-o [OUTPUT]]" + eol +
+                "bitloom: error: argument -c/--config: can't open 'missing.ini': No such file "
+                "or directory" +
+                eol);
+}
+
+// A longer old image is replaced by exactly the new one, and no temporary
+// file is left beside it.
+TEST(Run, ReplacesAnOldImage) {
+  TempDir dir;
+  write_file(dir.path / "bitloom.ini", "[Main]\npack = bank1\n[Bank1]\nDigit1 = (0x01,)\n");
+  write_file(dir.path / "quorvel.bin", std::string(5000, '\x5A'));
+  const Outcome result = run_in(dir.path, {});
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  // Bank1 Digit1 = (0x01,): bit 0 of item 0 at offset 1, the other lanes 1.
+  EXPECT_EQ(read_file(dir.path / "quorvel.bin"), "\xFF\xFF" + std::string(2046, '\xFE'));
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.path))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"bitloom.ini", "quorvel.bin"}));
+}
+
+// Paths beyond ASCII arrive as the user typed them, are shown in UTF-8, and
+// name the files they name: on Windows they travel through the wide
+// command line and the wide file calls.
+TEST(Run, TakesPathsInAnyScript) {
+  TempDir dir;
+  const std::string data = "d\xC3\xA9j\xC3\xA0 vu \xCE\xA9.ini";              // "déjà vu Ω.ini"
+  const std::string image = "\xE3\x83\xAD\xE3\x83\xA0 \xF0\x9F\x93\x80.bin";  // "ロム 📀.bin"
+  fs::create_directory(dir.path / utf8_path("\xC3\x9F"));                     // "ß"
+  write_file(dir.path / utf8_path("\xC3\x9F") / utf8_path(data), "[Main]\npack = bank1\n");
+  const Outcome result = run_in(dir.path, {"-c", "\xC3\x9F/" + data, "-o", image});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out.substr(0, result.out.find('\n')), "Reading: \xC3\x9F/" + data);
+  EXPECT_NE(result.out.find("\nSaving to " + image + "\n"), std::string::npos) << result.out;
+  EXPECT_EQ(read_file(dir.path / utf8_path(image)).size(), 2048u);
+
+  const Outcome refused = run_in(dir.path, {"-c", "\xC3\x9F/" + data, "-o", "\xC3\x9F/./" + data});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("'\xC3\x9F/./" + data + "' is the LPC data file itself"), std::string::npos)
+      << refused.err;
+}
+
+// A device takes the image as a stream: the null device on each system.
+TEST(Run, WritesTheImageToTheNullDevice) {
+  TempDir dir;
+  write_file(dir.path / "bitloom.ini", "[Main]\npack = bank1\n");
+  const std::string null_device = on_windows ? "NUL" : "/dev/null";
+  const Outcome result = run_in(dir.path, {"-o", null_device});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("Saving to " + null_device + "\n"), std::string::npos);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+}
+
+// An image file with a second name is written in place, so that both names
+// keep naming the image: renaming a new file over one name would leave the
+// other with the old bytes.
+TEST(Run, WritesAHardLinkedImageInPlace) {
+  TempDir dir;
+  write_file(dir.path / "bitloom.ini", "[Main]\npack = bank1\n[Bank1]\nDigit1 = (0x01,)\n");
+  write_file(dir.path / "quorvel.bin", std::string(3000, '\x5A'));
+  fs::create_hard_link(dir.path / "quorvel.bin", dir.path / "other.bin");
+  const Outcome result = run_in(dir.path, {});
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  // Bank1 Digit1 = (0x01,): bit 0 of item 0 at offset 1, the other lanes 1.
+  const std::string image = "\xFF\xFF" + std::string(2046, '\xFE');
+  EXPECT_EQ(read_file(dir.path / "quorvel.bin"), image);
+  EXPECT_EQ(read_file(dir.path / "other.bin"), image);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 3);
+}
+
+// What the start-up check refuses on every system, with the system's words
+// and status 2, leaving each file as it was.
+TEST(Run, RefusesFoldersWhereFilesBelong) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"-o", "sub"}, "argument -o/--output: can't open 'sub': Is a directory"},
+      {{"-c", "sub"}, "argument -c/--config: can't open 'sub': Is a directory"},
+      {{"-o", "nowhere/x.bin"},
+       "argument -o/--output: can't open 'nowhere/x.bin': No such file or directory"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.err);
+    TempDir dir;
+    write_file(dir.path / "bitloom.ini", "[Main]\npack = bank1\n");
+    write_file(dir.path / "quorvel.bin", "old image");
+    fs::create_directory(dir.path / "sub");
+    const Outcome result = run_in(dir.path, row.args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "usage: bitloom [-h] [-c [CONFIG]] [-o [OUTPUT]]\nbitloom: error: " + row.err + "\n");
+    EXPECT_EQ(read_file(dir.path / "quorvel.bin"), "old image");
+    EXPECT_TRUE(fs::is_empty(dir.path / "sub"));
+  }
+}
+
+// A read-only image file is refused before anything is read: on Windows by
+// its read-only attribute, on POSIX by its mode.
+TEST(Run, RefusesAReadOnlyImageFile) {
+  if (running_as_root())
+    GTEST_SKIP() << "root may write to a read-only file; the catalogue runs this as nobody";
+  TempDir dir;
+  write_file(dir.path / "bitloom.ini", "[Main]\npack = bank1\n");
+  write_file(dir.path / "quorvel.bin", "old image");
+  fs::permissions(dir.path / "quorvel.bin",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const Outcome result = run_in(dir.path, {});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err,
+            "usage: bitloom [-h] [-c [CONFIG]] [-o [OUTPUT]]\n"
+            "bitloom: error: argument -o/--output: can't open 'quorvel.bin': Permission denied\n");
+  EXPECT_EQ(read_file(dir.path / "quorvel.bin"), "old image");
+}
+
+// Standard input is read byte for byte: a Ctrl-Z (0x1A) in a remark doesn't
+// end it, as it would in the text mode Windows gives standard input.
+TEST(Run, ReadsStandardInputAsItIs) {
+  TempDir dir;
+  write_file(dir.path / "data.txt",
+             "[Main]\r\npack = bank1\r\n# \x1A ends a text-mode read\r\n[Bank1]\r\nDigit1 = (0x01,)\r\n");
+  const Outcome result = run_in(dir.path, {"-c", "-"}, {.stdin_path = (dir.path / "data.txt").string()});
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(result.out.substr(0, 11), "Reading: -\n");
+  // Bank1 Digit1 = (0x01,): bit 0 of item 0 at offset 1, the other lanes 1.
+  EXPECT_EQ(read_file(dir.path / "quorvel.bin"), "\xFF\xFF" + std::string(2046, '\xFE'));
 }
 
 }  // namespace

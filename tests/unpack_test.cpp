@@ -296,6 +296,33 @@ TEST(LpcDataText, EscapesTheImageNameInItsRemark) {
   }
 }
 
+// The example goes through both built programs and back to the bytes that
+// were packed without bitloom's code; the data file comes once through a
+// file and once through standard output, which ends lines in CRLF on
+// Windows.
+TEST(UnpackBinary, ExampleSurvivesUnpackAndPackAgain) {
+  TempDir dir;
+  fs::copy_file(fs::path(BITLOOM_EXAMPLES) / "bitloom.ini", dir.path / "bitloom.ini");
+  const std::string expected = read_file(fs::path(BITLOOM_TEST_DATA) / "example.bin");
+  ASSERT_EQ(run_in(dir.path, {}).status, 0);
+  ASSERT_EQ(read_file(dir.path / "quorvel.bin"), expected);
+
+  Outcome result = run_in(dir.path, {"-o", "back.ini"}, {.binary = unpack_binary});
+  EXPECT_EQ(result.status, 0) << result.err;
+  result = run_in(dir.path, {"-c", "back.ini", "-o", "back.bin"});
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(read_file(dir.path / "back.bin"), expected);
+
+  result = run_in(dir.path, {}, {.binary = unpack_binary});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.raw_out.find(on_windows ? "]\n" : "]\r\n"), std::string::npos);
+  EXPECT_EQ(result.out, read_file(dir.path / "back.ini"));
+  write_file(dir.path / "piped.ini", result.raw_out);
+  result = run_in(dir.path, {"-c", "piped.ini", "-o", "piped.bin"});
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(read_file(dir.path / "piped.bin"), expected);
+}
+
 TEST(UnpackBinary, ShowsHelp) {
   TempDir dir;
   const Outcome result = run_in(dir.path, {"-h"}, {.binary = unpack_binary});

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "files/arguments.h"
+#include "text_util.h"
+
 namespace bitloom {
 
 CommandLineOutcome take_options(const ParsedWords& words, const TakeOption& take, std::string* err) {
@@ -53,8 +56,13 @@ std::optional<int> report_command_line(CommandLineOutcome outcome, const std::st
 }
 
 std::string program_name(std::string_view argv0, std::string_view fallback) {
-  const std::size_t slash = argv0.rfind('/');
-  const std::string_view name = slash == std::string_view::npos ? argv0 : argv0.substr(slash + 1);
+  const std::size_t slash = argv0.find_last_of(folder_separators);
+  std::string_view name = slash == std::string_view::npos ? argv0 : argv0.substr(slash + 1);
+  // Windows starts "bitloom" as "bitloom.exe", or "BITLOOM.EXE" when typed so.
+  if (!program_suffix.empty() && name.size() > program_suffix.size() &&
+      to_lower(name.substr(name.size() - program_suffix.size())) == program_suffix) {
+    name.remove_suffix(program_suffix.size());
+  }
   return std::string(name.empty() ? fallback : name);
 }
 

@@ -59,7 +59,8 @@ std::optional<int> report_command_line(CommandLineOutcome outcome, const std::st
                                        const OptionTable& table, const std::string& program,
                                        const StandardStreams& streams);
 
-/// The name the program was started under, without directories.
+/// The name the program was started under, without directories (and on
+/// Windows without ".exe").
 std::string program_name(std::string_view argv0, std::string_view fallback);
 
 }  // namespace bitloom

@@ -18,7 +18,9 @@ void install_cleanup_handlers();
 /// Holds back those signals while it lives, so that making a file and
 /// watching it, or renaming it and forgetting it, are one step to a handler.
 struct SignalsHeld {
+#ifndef _WIN32  // Windows holds a lock instead; see cleanup_windows.cpp
   sigset_t previous;
+#endif
   SignalsHeld();
   ~SignalsHeld();
   SignalsHeld(const SignalsHeld&) = delete;

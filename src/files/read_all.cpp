@@ -16,14 +16,17 @@ namespace {
 std::unique_ptr<char[]> allocate_text(std::size_t size) {
   std::unique_ptr<char[]> text(new (std::nothrow) char[std::max<std::size_t>(size, 1)]);
   if (!text) return text;
+#ifdef MADV_HUGEPAGE
   // Filling fresh memory one small page at a time costs more than reading
-  // the file, so a large text asks for huge pages.
+  // the file, so a large text asks for huge pages. The advice is Linux's
+  // own; other systems fill the memory as it comes.
   // Pays: bench/gen_lpc.py's 100 MB file takes 0.14 s of CPU with it, 0.53 s without.
   constexpr std::uintptr_t huge_page = std::uintptr_t{2} << 20;
   const auto start = reinterpret_cast<std::uintptr_t>(text.get());
   const std::uintptr_t begin = (start + huge_page - 1) & ~(huge_page - 1);
   const std::uintptr_t end = (start + size) & ~(huge_page - 1);
   if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
   return text;
 }
 

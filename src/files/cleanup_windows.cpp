@@ -1,0 +1,113 @@
+// Windows has no signals to catch; Ctrl-C, Ctrl-Break and closing the
+// console window reach a program through a console control handler, which
+// runs on a thread of its own. A lock, not a signal mask, keeps it from
+// seeing a half-made watch. Windows also has no calls relative to an open
+// folder, so a watch names its file by the whole path (see open_windows.cpp).
+#include <array>
+#include <mutex>
+#include <string>
+
+#include "files/cleanup.h"
+#include "files/windows_support.h"
+
+namespace bitloom {
+namespace {
+
+struct Watched {
+  bool in_use = false;
+  std::wstring path;
+  bool only_if_empty = false;
+  DWORD volume = 0;  ///< with `index`, the identity of the file that was made
+  DWORD index_high = 0;
+  DWORD index_low = 0;
+};
+
+// The one piece of global state, as on POSIX: the handler has nowhere else
+// to find what it must remove. Only this file touches it.
+struct Watches {
+  std::recursive_mutex lock;
+  std::array<Watched, 4> files;
+};
+
+Watches& watches() {
+  static Watches all;
+  return all;
+}
+
+// The identity of the file at `path`, without following a link.
+bool identity_of(const std::wstring& path, BY_HANDLE_FILE_INFORMATION* info) {
+  const HANDLE handle =
+      ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool ok = ::GetFileInformationByHandle(handle, info) != 0;
+  ::CloseHandle(handle);
+  return ok;
+}
+
+// Called with the lock held.
+void remove_one(Watched& w) {
+  if (!w.in_use) return;
+  w.in_use = false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool remove =
+      !w.only_if_empty ||
+      (identity_of(w.path, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+       info.dwVolumeSerialNumber == w.volume && info.nFileIndexHigh == w.index_high &&
+       info.nFileIndexLow == w.index_low && info.nFileSizeHigh == 0 && info.nFileSizeLow == 0);
+  // A file still open elsewhere (with delete sharing) goes when it closes.
+  if (remove) ::DeleteFileW(w.path.c_str());
+}
+
+BOOL WINAPI on_console_event(DWORD) {
+  {
+    const std::lock_guard<std::recursive_mutex> held(watches().lock);
+    for (Watched& w : watches().files) remove_one(w);
+  }
+  return FALSE;  // then the default: the program ends as it would have
+}
+
+}  // namespace
+
+void install_cleanup_handlers() { ::SetConsoleCtrlHandler(on_console_event, TRUE); }
+
+SignalsHeld::SignalsHeld() { watches().lock.lock(); }
+
+SignalsHeld::~SignalsHeld() { watches().lock.unlock(); }
+
+int watch_file(int, const std::string& name, const struct stat* made) {
+  std::wstring path;
+  if (!to_wide(name, &path)) return -1;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (made != nullptr && !identity_of(path, &info)) return -1;
+  const std::lock_guard<std::recursive_mutex> held(watches().lock);
+  std::array<Watched, 4>& files = watches().files;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (files[i].in_use) continue;
+    files[i] = Watched{
+        true, path, made != nullptr, info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+    return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void forget_file(int* watch) {
+  if (*watch < 0) return;
+  const std::lock_guard<std::recursive_mutex> held(watches().lock);
+  watches().files[static_cast<std::size_t>(*watch)].in_use = false;
+  *watch = -1;
+}
+
+void remove_watched_file(int* watch) {
+  if (*watch < 0) return;
+  const std::lock_guard<std::recursive_mutex> held(watches().lock);
+  remove_one(watches().files[static_cast<std::size_t>(*watch)]);
+  *watch = -1;
+}
+
+void remove_watched_files() {
+  const std::lock_guard<std::recursive_mutex> held(watches().lock);
+  for (Watched& w : watches().files) remove_one(w);
+}
+
+}  // namespace bitloom

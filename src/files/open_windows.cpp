@@ -1,0 +1,164 @@
+#include <fcntl.h>
+#include <io.h>
+
+#include <cerrno>
+
+#include "files/cleanup.h"
+#include "files/open.h"
+#include "files/windows_support.h"
+
+namespace bitloom {
+namespace {
+
+// Every handle lets others read, write and delete or rename the file: the
+// image is replaced by renaming a new file over it while the start-up
+// check's handle is still open.
+constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+bool is_folder(const std::wstring& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Opens `path` with CreateFileW and hands the handle over as a C runtime
+// descriptor, so that the rest of bitloom keeps one handle type. A folder
+// can't be opened this way; it is named as such, as on POSIX.
+bool open_path(const std::string& path, DWORD access, DWORD disposition, int flags, UniqueFd* fd,
+               std::string* reason, bool* created = nullptr) {
+  std::wstring wide;
+  if (!to_wide(path, &wide)) {
+    *reason = errno_words(EINVAL);
+    return false;
+  }
+  const HANDLE handle =
+      ::CreateFileW(wide.c_str(), access, share_all, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    *reason = error == ERROR_ACCESS_DENIED && is_folder(wide) ? errno_words(EISDIR) : error_words(error);
+    return false;
+  }
+  // OPEN_ALWAYS says so when the file was there already.
+  if (created != nullptr) *created = disposition == OPEN_ALWAYS && ::GetLastError() != ERROR_ALREADY_EXISTS;
+  // Windows refuses to write to a read-only file; say so even where the
+  // system would let this process do it (wine run as root does).
+  BY_HANDLE_FILE_INFORMATION info{};
+  if ((access & GENERIC_WRITE) != 0 && ::GetFileInformationByHandle(handle, &info) != 0 &&
+      (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    ::CloseHandle(handle);
+    *reason = errno_words(EACCES);
+    return false;
+  }
+  const int number = descriptor_for(handle, flags | _O_BINARY | _O_NOINHERIT);
+  if (number < 0) {
+    *reason = errno_words(EMFILE);
+    return false;
+  }
+  *fd = UniqueFd(number);
+  return true;
+}
+
+// The identity of the file behind a handle: its volume and its index on it.
+bool identity(HANDLE handle, BY_HANDLE_FILE_INFORMATION* info) {
+  return handle != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle(handle, info) != 0;
+}
+
+bool same_identity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
+
+}  // namespace
+
+bool open_for_reading(const std::string& path, UniqueFd* fd, std::string* reason) {
+  if (path == standard_stream_name) {
+    // The handle is kept: a pipe can't be opened a second time without
+    // losing what was written to it.
+    const int number = ::_dup(0);
+    if (number < 0) {
+      *reason = errno_words(errno);
+      return false;
+    }
+    ::_setmode(number, _O_BINARY);
+    *fd = UniqueFd(number);
+    return true;
+  }
+  return open_path(path, GENERIC_READ, OPEN_EXISTING, _O_RDONLY, fd, reason);
+}
+
+// Windows has no calls relative to an open folder, so a place is the path
+// itself: `folder` stays -1 and `name` is the whole path, the file a link
+// leads to when the path is a link. Paths are opened as they are, with the
+// system's limit on their length.
+bool find_place(const std::string& path, Place* place, int* error) {
+  std::wstring wide;
+  if (!to_wide(path, &wide)) {
+    *error = EINVAL;
+    return false;
+  }
+  place->folder = UniqueFd();
+  place->name = path;
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return true;
+  // A link: the handle is opened through it, so it knows the file's path.
+  const HANDLE handle =
+      ::CreateFileW(wide.c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return true;  // a dangling link is replaced as it is
+  std::wstring resolved(MAX_PATH, L'\0');
+  DWORD length = ::GetFinalPathNameByHandleW(handle, resolved.data(), MAX_PATH, FILE_NAME_NORMALIZED);
+  if (length >= MAX_PATH) {
+    resolved.resize(length);
+    length = ::GetFinalPathNameByHandleW(handle, resolved.data(), length, FILE_NAME_NORMALIZED);
+  }
+  ::CloseHandle(handle);
+  if (length > 0 && length < resolved.size()) place->name = to_utf8(resolved.substr(0, length));
+  return true;
+}
+
+bool open_for_writing(const std::string& path, OutputFile* out, std::string* reason) {
+  OutputFile opened;
+  bool created = false;
+  {
+    // Making the file and watching it are one step to the console handler.
+    const SignalsHeld held;
+    if (!open_path(path, GENERIC_WRITE, OPEN_ALWAYS, _O_WRONLY, &opened.handle, reason, &created))
+      return false;
+    int error = 0;
+    if (!find_place(path, &opened.place, &error)) {
+      *reason = errno_words(error);
+      return false;
+    }
+    const struct stat made {};
+    if (created) opened.watch = watch_file(-1, opened.place.name, &made);
+  }
+  *out = std::move(opened);
+  return true;
+}
+
+void drop_output(OutputFile* out) {
+  // Closed first: the file goes at once, not when the handle closes.
+  out->handle.reset();
+  remove_watched_file(&out->watch);
+}
+
+bool same_file(int a, int b) {
+  BY_HANDLE_FILE_INFORMATION info_a{};
+  BY_HANDLE_FILE_INFORMATION info_b{};
+  return identity(handle_of(a), &info_a) && identity(handle_of(b), &info_b) && same_identity(info_a, info_b);
+}
+
+bool names_file(const std::string& path, int fd) {
+  std::wstring wide;
+  if (!to_wide(path, &wide)) return false;
+  // No access is needed to learn a file's identity; backup semantics lets a
+  // folder be opened too.
+  const HANDLE handle =
+      ::CreateFileW(wide.c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  BY_HANDLE_FILE_INFORMATION by_path{};
+  BY_HANDLE_FILE_INFORMATION by_fd{};
+  const bool same =
+      identity(handle, &by_path) && identity(handle_of(fd), &by_fd) && same_identity(by_path, by_fd);
+  if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
+  return same;
+}
+
+}  // namespace bitloom

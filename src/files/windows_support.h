@@ -1,0 +1,32 @@
+// What the Windows file layer shares: UTF-8 and UTF-16 text, handles behind
+// C runtime descriptors, and the words for a system error.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace bitloom {
+
+/// `text` in UTF-16; false when it is no valid UTF-8.
+bool to_wide(std::string_view text, std::wstring* wide);
+
+/// `wide` in UTF-8; an unpaired surrogate becomes U+FFFD.
+std::string to_utf8(std::wstring_view wide);
+
+/// The Win32 handle behind a C runtime descriptor, or INVALID_HANDLE_VALUE.
+HANDLE handle_of(int fd);
+
+/// A C runtime descriptor that owns `handle`, or -1 (the handle is then closed).
+int descriptor_for(HANDLE handle, int flags);
+
+/// A Win32 error code in the words the C runtime uses for its errno, so
+/// that a message reads as it does on POSIX ("No such file or directory");
+/// codes with no errno keep the system's own text.
+std::string error_words(DWORD error);
+
+/// The C runtime's words for an errno value.
+std::string errno_words(int error);
+
+}  // namespace bitloom

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#if __has_include(<sys/mman.h>)
 #include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#endif
+
+#include "files/read_source.h"
 
 namespace bitloom {
 namespace {
@@ -34,14 +36,12 @@ std::unique_ptr<char[]> allocate_text(std::size_t size) {
 
 bool read_all(int fd, std::size_t limit, TextBuffer* out, bool* too_large, std::string* reason) {
   *too_large = false;
-  // A regular file says how big it is; a pipe is read in growing steps.
-  struct stat st {};
+  // A file on disk says how big it is; a pipe is read in growing steps.
   std::size_t capacity = std::min<std::size_t>(std::size_t{1} << 16, limit + 1);
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+  std::uintmax_t file_size = 0;
+  if (declared_size(fd, &file_size) && file_size > 0) {
     // + 1 to see the end in one read, and to see a file that is too large.
-    capacity =
-        static_cast<std::size_t>(std::min<std::uintmax_t>(static_cast<std::uintmax_t>(st.st_size), limit)) +
-        1;
+    capacity = static_cast<std::size_t>(std::min<std::uintmax_t>(file_size, limit)) + 1;
   }
   std::unique_ptr<char[]> text = allocate_text(capacity);
   std::size_t size = 0;
@@ -64,12 +64,8 @@ bool read_all(int fd, std::size_t limit, TextBuffer* out, bool* too_large, std::
       *reason = std::strerror(ENOMEM);
       return false;
     }
-    const ssize_t got = ::read(fd, text.get() + size, capacity - size);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      *reason = std::strerror(errno);
-      return false;
-    }
+    const long long got = read_some(fd, text.get() + size, capacity - size, reason);
+    if (got < 0) return false;
     if (got == 0) break;
     size += static_cast<std::size_t>(got);
   }

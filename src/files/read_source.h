@@ -1,0 +1,20 @@
+// What reading a whole file needs from the system, one file per system:
+// the size a file declares, and the next piece of its bytes. read_all's
+// loop, limits and memory handling are the same everywhere.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace bitloom {
+
+/// The size of a file that has one on disk; false for a pipe, a terminal or
+/// a device, which are read until they end.
+bool declared_size(int fd, std::uintmax_t* size);
+
+/// Reads up to `wanted` bytes into `into`: the count read, 0 at the end, or
+/// -1 with `reason` set. An interrupted read is tried again.
+long long read_some(int fd, char* into, std::size_t wanted, std::string* reason);
+
+}  // namespace bitloom

@@ -194,12 +194,18 @@ std::string many_keys() {
   return file;
 }
 
-// Good data and an old image, in a folder that takes no new file: the
-// image can only be written in place.
-void old_image_in_read_only_folder(const fs::path& dir) {
+// Good data and an old image, both open to the unprivileged user a row
+// runs as.
+void old_image_open_to_all(const fs::path& dir) {
   with_data(dir, good_data);
   with_old_image(dir);
   open_to_all(dir);
+}
+
+// Good data and an old image, in a folder that takes no new file: the
+// image can only be written in place.
+void old_image_in_read_only_folder(const fs::path& dir) {
+  old_image_open_to_all(dir);
   fs::permissions(dir, read_only_folder);
 }
 
@@ -272,9 +278,7 @@ std::vector<Row> catalogue() {
       {.what = "read-only image file",
        .setup =
            [](const fs::path& dir) {
-             with_data(dir, good_data);
-             with_old_image(dir);
-             open_to_all(dir);
+             old_image_open_to_all(dir);
              fs::permissions(dir / "quorvel.bin",
                              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
            },
@@ -324,9 +328,7 @@ std::vector<Row> catalogue() {
       {.what = "LPC data file unreadable",
        .setup =
            [](const fs::path& dir) {
-             with_data(dir, good_data);
-             with_old_image(dir);
-             open_to_all(dir);
+             old_image_open_to_all(dir);
              fs::permissions(dir / "bitloom.ini", fs::perms::none);
            },
        .status = 2,
@@ -697,9 +699,7 @@ std::vector<Row> catalogue() {
       {.what = "the file's group is kept when the user is in it",
        .setup =
            [](const fs::path& dir) {
-             with_data(dir, good_data);
-             with_old_image(dir);
-             open_to_all(dir);
+             old_image_open_to_all(dir);
              owned_by(dir / "quorvel.bin", nobody, daemon_group);
              fs::permissions(dir / "quorvel.bin", fs::perms::owner_read | fs::perms::owner_write |
                                                       fs::perms::group_read | fs::perms::group_write);
@@ -713,9 +713,7 @@ std::vector<Row> catalogue() {
       {.what = "a group the user isn't in: written in place",
        .setup =
            [](const fs::path& dir) {
-             with_data(dir, good_data);
-             with_old_image(dir);
-             open_to_all(dir);
+             old_image_open_to_all(dir);
              owned_by(dir / "quorvel.bin", nobody, daemon_group);
            },
        .status = 0,
@@ -724,12 +722,7 @@ std::vector<Row> catalogue() {
        .needs_root = true,
        .inode = Inode::kept},
       {.what = "another user's writable file: written in place",
-       .setup =
-           [](const fs::path& dir) {
-             with_data(dir, good_data);
-             with_old_image(dir);
-             open_to_all(dir);
-           },
+       .setup = [](const fs::path& dir) { old_image_open_to_all(dir); },
        .status = 0,
        .after = After::new_image,
        .unprivileged = true,
@@ -738,9 +731,7 @@ std::vector<Row> catalogue() {
       {.what = "another user's file in a group the user is in: written in place",
        .setup =
            [](const fs::path& dir) {
-             with_data(dir, good_data);
-             with_old_image(dir);
-             open_to_all(dir);
+             old_image_open_to_all(dir);
              owned_by(dir / "quorvel.bin", 0, daemon_group);
              fs::permissions(dir / "quorvel.bin", fs::perms::owner_read | fs::perms::owner_write |
                                                       fs::perms::group_read | fs::perms::group_write);
@@ -754,9 +745,7 @@ std::vector<Row> catalogue() {
       {.what = "sticky folder, another user's writable file: written in place",
        .setup =
            [](const fs::path& dir) {
-             with_data(dir, good_data);
-             with_old_image(dir);
-             open_to_all(dir);
+             old_image_open_to_all(dir);
              fs::permissions(dir, fs::perms::all | fs::perms::sticky_bit);
              fs::permissions(dir / "quorvel.bin", fs::perms::owner_read | fs::perms::owner_write |
                                                       fs::perms::group_read | fs::perms::group_write |
@@ -770,9 +759,7 @@ std::vector<Row> catalogue() {
       {.what = "an attribute the user may not set: written in place",
        .setup =
            [](const fs::path& dir) {
-             with_data(dir, good_data);
-             with_old_image(dir);
-             open_to_all(dir);
+             old_image_open_to_all(dir);
              owned_by(dir / "quorvel.bin", nobody, nobody);
              shell("setfattr -n security.bitloom -v kept '" + (dir / "quorvel.bin").string() + "'");
            },

@@ -78,12 +78,18 @@ void warn_about_lost_data(const std::string& bank, const DigitList& digit, std::
   }
 }
 
-// Replaces the image file's content with the ROM image of `bank_images`.
+// Replaces the image file's content with the ROM image of `bank_images`,
+// and warns of what the file couldn't keep.
 bool write_image(const RunPaths& paths, const std::vector<std::vector<std::uint8_t>>& bank_images,
                  std::size_t bank_len, std::string* err) {
   const std::vector<std::uint8_t> rom = rom_image(bank_images, bank_len);
-  return replace_file(paths.output.place, paths.output.handle.fd,
-                      std::string_view(reinterpret_cast<const char*>(rom.data()), rom.size()), err);
+  std::vector<std::string> lost;
+  const bool written = replace_file(
+      paths.output, std::string_view(reinterpret_cast<const char*>(rom.data()), rom.size()), err, &lost);
+  for (const std::string& what : lost) {
+    std::fprintf(stderr, "bitloom: warning: '%s' lost %s\n", paths.output_path.c_str(), what.c_str());
+  }
+  return written;
 }
 
 // The steps of a run, in order; each either succeeds or ends the run.

@@ -87,8 +87,12 @@ int unpack_steps(const UnpackPaths& paths, const StandardStreams& streams) {
     const int error = write_standard_output(text, streams);
     return error == 0 ? 0 : fail(std::string("cannot write to standard output: ") + std::strerror(error));
   }
-  if (!replace_file(paths.output_path, text, &reason)) {
+  std::vector<std::string> lost;
+  if (!replace_file(paths.output, text, &reason, &lost)) {
     return fail("cannot write '" + paths.output_path + "': " + reason);
+  }
+  for (const std::string& what : lost) {
+    std::fprintf(stderr, "bitloom-unpack: warning: '%s' lost %s\n", paths.output_path.c_str(), what.c_str());
   }
   return 0;
 }

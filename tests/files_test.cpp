@@ -213,7 +213,9 @@ TEST(ReplaceFile, ReplacesAFileItsCallerHoldsOpen) {
   OutputFile file;
   std::string err;
   ASSERT_TRUE(open_for_writing(out.string(), &file, &err)) << err;
-  ASSERT_TRUE(replace_file(file.place, file.handle.fd, "new image", &err)) << err;
+  std::vector<std::string> lost;
+  ASSERT_TRUE(replace_file(file, "new image", &err, &lost)) << err;
+  EXPECT_EQ(lost, std::vector<std::string>{});
   EXPECT_EQ(read_file(out), "new image");
   file.handle.reset();
   EXPECT_EQ(read_file(out), "new image");
@@ -230,7 +232,8 @@ TEST(ReplaceFile, WritesADeviceDirectly) {
   EXPECT_TRUE(replace_file(device, std::string(2048, '\xAB'), &err)) << err;
   OutputFile file;
   ASSERT_TRUE(open_for_writing(device, &file, &err)) << err;
-  EXPECT_TRUE(replace_file(file.place, file.handle.fd, std::string(2048, '\xAB'), &err)) << err;
+  std::vector<std::string> lost;
+  EXPECT_TRUE(replace_file(file, std::string(2048, '\xAB'), &err, &lost)) << err;
 }
 
 TEST(ReplaceFile, ReportsWhyItCannotWrite) {

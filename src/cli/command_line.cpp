@@ -71,6 +71,14 @@ CommandLine check_command_line(const ParsedWords& words) {
                                                paths.output_path + "' is the LPC data file itself" + source +
                                                "; refusing to overwrite it");
   }
+  // Standard output carries the report; the image would be mixed into it,
+  // or (a file) replace it and leave the report to a file without a name.
+  if (is_standard_output(paths.output.handle.fd)) {
+    return stop(CommandLineOutcome::error, "argument " + option_label(output_option) + ": '" +
+                                               paths.output_path +
+                                               "' is standard output, which carries the report; "
+                                               "can't write the image to it");
+  }
   if (!words.stray.empty()) return stop(CommandLineOutcome::error, unrecognised_message(words.stray));
   return result;
 }

@@ -32,6 +32,11 @@ UnpackCommandLine check_unpack_command_line(const ParsedWords& words) {
   UnpackPaths& paths = result.paths;
   bool input_given = false;
   std::string err;
+  // A command line that asks for no run leaves no file that its checks made.
+  const auto stop = [&](CommandLineOutcome outcome, const std::string& message = "") {
+    drop_output(&paths.output);
+    return no_run<UnpackPaths>(outcome, message);
+  };
 
   const TakeOption take = [&](const OptionSpec& option, const std::optional<std::string>& value,
                               std::string* message) {
@@ -51,7 +56,13 @@ UnpackCommandLine check_unpack_command_line(const ParsedWords& words) {
           return false;
         }
         paths.output_path = value.value_or(standard_stream_name) == standard_stream_name ? "" : *value;
-        return true;
+        // A file made by an earlier -o goes: only the last gets the text.
+        drop_output(&paths.output);
+        if (paths.output_path.empty() || open_for_writing(paths.output_path, &paths.output, &reason)) {
+          return true;
+        }
+        *message = open_error(option, paths.output_path, reason);
+        return false;
       case 'p':
         paths.mode = value ? pack_mode_for(*value) : std::nullopt;
         if (value && !paths.mode) {
@@ -66,20 +77,20 @@ UnpackCommandLine check_unpack_command_line(const ParsedWords& words) {
   };
 
   const CommandLineOutcome outcome = take_options(words, take, &err);
-  if (outcome != CommandLineOutcome::run) return no_run<UnpackPaths>(outcome, err);
+  if (outcome != CommandLineOutcome::run) return stop(outcome, err);
   if (!input_given && !take(option_for(unpack_options(), 'i'), std::nullopt, &err)) {
-    return no_run<UnpackPaths>(CommandLineOutcome::error, err);
+    return stop(CommandLineOutcome::error, err);
   }
 
   // The image is all the user has left of the data: never write over it.
-  if (!paths.output_path.empty() && names_file(paths.output_path, paths.input.fd)) {
-    return no_run<UnpackPaths>(CommandLineOutcome::error,
-                               "argument " + option_label(option_for(unpack_options(), 'o')) + ": '" +
-                                   paths.output_path + "' is the image itself; refusing to overwrite it");
+  // Both files are open, so links, long paths and other spellings are all
+  // seen through by the identity of what the writer will write to.
+  if (!paths.output_path.empty() && same_file(paths.output.handle.fd, paths.input.fd)) {
+    return stop(CommandLineOutcome::error, "argument " + option_label(option_for(unpack_options(), 'o')) +
+                                               ": '" + paths.output_path +
+                                               "' is the image itself; refusing to overwrite it");
   }
-  if (!words.stray.empty()) {
-    return no_run<UnpackPaths>(CommandLineOutcome::error, unrecognised_message(words.stray));
-  }
+  if (!words.stray.empty()) return stop(CommandLineOutcome::error, unrecognised_message(words.stray));
   return result;
 }
 

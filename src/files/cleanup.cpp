@@ -11,7 +11,28 @@
 namespace bitloom {
 namespace {
 
-constexpr int handled_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+// Every signal whose default action ends the program, so that none of them
+// leaves a file behind or cuts an in-place write in two; but not those that
+// can't be caught (SIGKILL, SIGSTOP), SIGXFSZ, which stays ignored so that
+// the file-size limit is a write error, nor the faults (SIGSEGV, SIGBUS,
+// SIGFPE, SIGILL, SIGTRAP, SIGSYS), which mean a bug and must reach a
+// debugger or a sanitizer as they are.
+constexpr int ending_signals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT,   SIGABRT, SIGPIPE,   SIGALRM,
+    SIGTERM, SIGUSR1, SIGUSR2,   SIGXCPU, SIGVTALRM, SIGPROF,
+#ifdef __linux__  // elsewhere these are ignored by default, or missing
+    SIGIO,   SIGPWR,  SIGSTKFLT,
+#endif
+};
+
+template <class Each>
+void for_each_ending_signal(Each each) {
+  for (const int sig : ending_signals) each(sig);
+#ifdef SIGRTMIN
+  // The real-time signals end a program too; SIGRTMIN is no constant.
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) each(sig);
+#endif
+}
 
 // A watched file, named by its folder (a handle of the watch's own) and its
 // name there, so that the handler needs no path and no memory of its own.
@@ -32,7 +53,7 @@ std::array<Watched, 4> watched;
 sigset_t handled_set() {
   sigset_t set;
   sigemptyset(&set);
-  for (const int sig : handled_signals) sigaddset(&set, sig);
+  for_each_ending_signal([&set](int sig) { sigaddset(&set, sig); });
   return set;
 }
 
@@ -68,14 +89,15 @@ void on_signal(int sig) {
 }  // namespace
 
 void install_cleanup_handlers() {
-  for (const int sig : handled_signals) {
+  const sigset_t all = handled_set();
+  for_each_ending_signal([&all](int sig) {
     struct sigaction old {};
-    if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
     struct sigaction action {};
     action.sa_handler = on_signal;
-    action.sa_mask = handled_set();  // one handler at a time
+    action.sa_mask = all;  // one handler at a time
     ::sigaction(sig, &action, nullptr);
-  }
+  });
 }
 
 SignalsHeld::SignalsHeld() {

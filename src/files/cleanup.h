@@ -1,7 +1,8 @@
 // Files a run makes and must not leave behind: the temporary file of a
 // replacement, and the empty image file that a start-up check created. They
 // are removed when the program ends without giving them the image, also
-// when SIGINT, SIGTERM, SIGHUP or SIGPIPE ends it.
+// when a signal ends it (any whose default action ends a program, but for
+// SIGKILL, SIGSTOP, SIGXFSZ and the faults).
 #pragma once
 
 #include <signal.h>
@@ -16,7 +17,8 @@ namespace bitloom {
 void install_cleanup_handlers();
 
 /// Holds back those signals while it lives, so that making a file and
-/// watching it, or renaming it and forgetting it, are one step to a handler.
+/// watching it, or renaming it and forgetting it, are one step to a handler,
+/// and an in-place write is never cut short.
 struct SignalsHeld {
 #ifndef _WIN32  // Windows holds a lock instead; see cleanup_windows.cpp
   sigset_t previous;

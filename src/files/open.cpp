@@ -5,6 +5,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/vfs.h>
+#endif
 
 #include <vector>
 
@@ -26,8 +29,8 @@ constexpr int folder_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 // The kernel's own limit on links followed in one lookup.
 constexpr int max_links = 40;
 
-bool keep_unless_folder(UniqueFd opened, UniqueFd* fd, std::string* reason) {
-  int error = opened.fd < 0 ? errno : 0;
+// `error` is what errno said right after the open.
+bool keep_unless_folder(UniqueFd opened, int error, UniqueFd* fd, std::string* reason) {
   struct stat st {};
   if (error == 0 && ::fstat(opened.fd, &st) == 0 && S_ISDIR(st.st_mode)) error = EISDIR;
   if (error != 0) {
@@ -40,6 +43,51 @@ bool keep_unless_folder(UniqueFd opened, UniqueFd* fd, std::string* reason) {
 
 bool same_identity(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The rules by which the kernel keeps one user from steering another's
+// writes through a shared sticky folder such as /tmp, as Debian turns them
+// on (fs.protected_symlinks = 1, protected_fifos = 1, protected_regular =
+// 2). bitloom follows links itself and opens an existing file without
+// O_CREAT, so the kernel's own checks never run: they are applied here,
+// whatever the running system's settings. Each holds only when the entry is
+// owned by neither this user nor the folder's owner.
+bool owned_by_a_stranger(const struct stat& folder, const struct stat& entry) {
+  return entry.st_uid != ::geteuid() && entry.st_uid != folder.st_uid;
+}
+
+bool sticky_and_open_to(const struct stat& folder, mode_t writable_by) {
+  return (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & writable_by) != 0;
+}
+
+// A link another user planted in a sticky, world-writable folder.
+bool planted_link(int folder, const struct stat& link) {
+  struct stat f {};
+  return ::fstat(folder, &f) == 0 && sticky_and_open_to(f, S_IWOTH) && owned_by_a_stranger(f, link);
+}
+
+// Another user's FIFO in a sticky, world-writable folder, or their regular
+// file in a sticky folder that others or the group may write to.
+bool planted_file(int folder, const struct stat& file) {
+  struct stat f {};
+  if (::fstat(folder, &f) != 0 || !owned_by_a_stranger(f, file)) return false;
+  if (S_ISFIFO(file.st_mode)) return sticky_and_open_to(f, S_IWOTH);
+  if (S_ISREG(file.st_mode)) return sticky_and_open_to(f, S_IWOTH | S_IWGRP);
+  return false;
+}
+
+// A link in /proc, such as /proc/self/fd/1, stands for a file some process
+// has open, and its text ("pipe:[1234]", "/tmp/out.bin (deleted)") is no
+// path to follow: only the kernel can open it.
+bool in_proc(int folder) {
+#ifdef __linux__
+  constexpr long proc_super_magic = 0x9fa0;
+  struct statfs fs {};
+  return ::fstatfs(folder, &fs) == 0 && static_cast<long>(fs.f_type) == proc_super_magic;
+#else
+  (void)folder;
+  return false;
+#endif
 }
 
 // "a/b/c" is folder "a/b/" and name "c"; "c" is folder "" and name "c". A
@@ -86,13 +134,18 @@ bool find_place(const std::string& path, Place* place, int* error) {
       if (errno != ENOENT) break;
       st.st_mode = 0;  // missing: this is where the file will be
     }
-    if (!S_ISLNK(st.st_mode)) {
+    if (!S_ISLNK(st.st_mode) || in_proc(folder.fd)) {
+      place->open_file = S_ISLNK(st.st_mode);
       place->folder = std::move(folder);
       place->name = std::move(name);
       return true;
     }
     if (links == max_links) {
       *error = ELOOP;
+      return false;
+    }
+    if (planted_link(folder.fd, st)) {
+      *error = EACCES;
       return false;
     }
     std::string target;
@@ -107,14 +160,15 @@ bool find_place(const std::string& path, Place* place, int* error) {
 bool open_for_reading(const std::string& path, UniqueFd* fd, std::string* reason) {
   // The handle is kept: a pipe can't be opened a second time without losing
   // what was written to it.
-  return keep_unless_folder(
-      UniqueFd(path == standard_stream_name ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
-                                            : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)),
-      fd, reason);
+  const int opened = path == standard_stream_name ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
+                                                  : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  const int error = opened < 0 ? errno : 0;
+  return keep_unless_folder(UniqueFd(opened), error, fd, reason);
 }
 
 bool open_for_writing(const std::string& path, OutputFile* out, std::string* reason) {
   OutputFile opened;
+  opened.path = path;
   int error = 0;
   if (!find_place(path, &opened.place, &error)) {
     *reason = std::strerror(error);
@@ -122,32 +176,66 @@ bool open_for_writing(const std::string& path, OutputFile* out, std::string* rea
   }
   const int folder = opened.place.folder.fd;
   const char* name = opened.place.name.c_str();
+  // Checked before the open too, which would wait for a reader on a
+  // planted FIFO.
+  struct stat st {};
+  if (!opened.place.open_file && ::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      planted_file(folder, st)) {
+    *reason = std::strerror(EACCES);
+    return false;
+  }
   // The file is opened as it is when it exists, and made only when it
-  // doesn't: then, and only then, is it ours to remove again.
-  int error_after = 0;
+  // doesn't: then, and only then, is it ours to remove again. A /proc link
+  // is opened as the kernel opens it.
+  const int no_follow = opened.place.open_file ? 0 : O_NOFOLLOW;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    opened.handle.reset(::openat(folder, name, O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW));
-    error_after = errno;
-    if (opened.handle.fd >= 0 || error_after != ENOENT) break;
+    int fd = ::openat(folder, name, O_WRONLY | O_CLOEXEC | O_NOCTTY | no_follow);
+    error = errno;  // before anything else can change it
+    opened.handle.reset(fd);
+    if (opened.handle.fd >= 0 || error != ENOENT || opened.place.open_file) break;
     const SignalsHeld held;
-    opened.handle.reset(::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
-    error_after = errno;
+    fd = ::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    error = errno;
+    opened.handle.reset(fd);
     struct stat made {};
     if (opened.handle.fd >= 0 && ::fstat(opened.handle.fd, &made) == 0) {
       opened.watch = watch_file(folder, opened.place.name, &made);
     }
-    if (opened.handle.fd >= 0 || error_after != EEXIST) break;  // EEXIST: made meanwhile; open it as it is
+    if (opened.handle.fd >= 0 || error != EEXIST) break;  // EEXIST: made meanwhile; open it as it is
   }
-  struct stat st {};
-  if (opened.handle.fd >= 0 && ::fstat(opened.handle.fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    error_after = EISDIR;
-  } else if (opened.handle.fd >= 0) {
-    *out = std::move(opened);
-    return true;
+  if (opened.handle.fd >= 0) {
+    // What was opened is what counts: the name may have changed hands since
+    // it was looked at.
+    error = ::fstat(opened.handle.fd, &st) != 0                   ? errno
+            : S_ISDIR(st.st_mode)                                 ? EISDIR
+            : !opened.place.open_file && planted_file(folder, st) ? EACCES
+                                                                  : 0;
+    if (error == 0) {
+      *out = std::move(opened);
+      return true;
+    }
   }
-  *reason = std::strerror(error_after);
+  *reason = std::strerror(error);
   drop_output(&opened);
   return false;
+}
+
+bool still_leads_to(const OutputFile& out) {
+  Place now;
+  int error = 0;
+  struct stat by_path {};
+  struct stat by_handle {};
+  return find_place(out.path, &now, &error) &&
+         ::fstatat(now.folder.fd, now.name.c_str(), &by_path, now.open_file ? 0 : AT_SYMLINK_NOFOLLOW) == 0 &&
+         ::fstat(out.handle.fd, &by_handle) == 0 && same_identity(by_path, by_handle);
+}
+
+bool is_standard_output(int fd) {
+  struct stat st {};
+  struct stat null {};
+  const bool null_device = ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && ::stat("/dev/null", &null) == 0 &&
+                           S_ISCHR(null.st_mode) && st.st_rdev == null.st_rdev;
+  return !null_device && same_file(fd, STDOUT_FILENO);
 }
 
 void drop_output(OutputFile* out) {

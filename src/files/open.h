@@ -16,17 +16,24 @@ inline constexpr const char* standard_stream_name = "-";
 /// and a temporary file beside the file lands in the same folder.
 struct Place {
   UniqueFd folder;
-  std::string name;  ///< never a symlink when the place was found
+  std::string name;  ///< never a symlink when the place was found, unless `open_file`
+  /// The name is a link of /proc to a file some process holds open (as
+  /// /dev/fd/N and /dev/stdout are): only the kernel can open what it leads
+  /// to, which may be a pipe or a file that no longer has a name.
+  bool open_file = false;
 };
 
 /// Finds where `path` leads. A symlink in its last part is followed, and so
 /// is each link it leads to, each target read relative to its link's own
-/// folder; the file it ends at need not exist. On failure `error` is the
-/// errno value (ELOOP after 40 links).
+/// folder; the file it ends at need not exist. A link that another user put
+/// in a sticky, world-writable folder such as /tmp is not followed (EACCES),
+/// as the kernel refuses it where it protects symlinks. On failure `error`
+/// is the errno value (ELOOP after 40 links).
 bool find_place(const std::string& path, Place* place, int* error);
 
 /// The image file as the start-up check left it.
 struct OutputFile {
+  std::string path;  ///< as the user gave it
   Place place;
   UniqueFd handle;  ///< opened for writing
   int watch = -1;   ///< watched (see files/cleanup.h) when the check created it
@@ -39,9 +46,19 @@ bool open_for_reading(const std::string& path, UniqueFd* fd, std::string* reason
 
 /// Opens `path` for writing, through symlinks, creating it empty when it is
 /// missing; an existing file is neither truncated nor changed. A folder is
-/// refused. A file created here is watched, so that it goes again unless it
-/// gets the image.
+/// refused, and so is what the kernel would refuse to a shell's `>` where it
+/// protects sticky folders: another user's link, FIFO or file that sits in a
+/// sticky folder open to others, unless the folder's owner owns it. A file
+/// created here is watched, so that it goes again unless it gets the image.
 bool open_for_writing(const std::string& path, OutputFile* out, std::string* reason);
+
+/// True when `out.path` still leads to the file `out.handle` holds open:
+/// nothing renamed, removed or put in its place since it was opened.
+bool still_leads_to(const OutputFile& out);
+
+/// True when `fd` is the file standard output goes to, unless that is the
+/// null device, which takes anything and keeps nothing.
+bool is_standard_output(int fd);
 
 /// Lets go of an output file that won't get the image, removing it when the
 /// check created it and it is still empty.

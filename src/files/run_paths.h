@@ -30,6 +30,7 @@ struct UnpackPaths {
   std::string output_path;       ///< empty for standard output
   std::optional<PackMode> mode;  ///< from -p; else guessed from the image
   UniqueFd input;                ///< opened by the start-up check
+  OutputFile output;             ///< opened by the start-up check, unless standard output
 };
 
 }  // namespace bitloom

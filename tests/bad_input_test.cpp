@@ -91,6 +91,8 @@ struct Row {
   Inode inode = Inode::any;
   std::vector<std::string> absent{};  // other names that must not exist afterwards
   std::function<void(const fs::path&)> check{};
+  bool attributes_change = false;  // the image's mode or attributes differ after; `check` says how
+  bool stderr_broken = false;      // stderr a pipe nobody reads
 };
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -209,6 +211,97 @@ void old_image_in_read_only_folder(const fs::path& dir) {
   fs::permissions(dir, read_only_folder);
 }
 
+constexpr uid_t stranger = 4242;  // a user who shares a sticky folder with the one who runs bitloom
+constexpr int unnamed_fd = 50;    // the test's own handle on a file it has removed
+
+// Makes `dir` sticky with `perms`, as /tmp is (1777).
+void sticky(const fs::path& dir, fs::perms perms) { fs::permissions(dir, perms | fs::perms::sticky_bit); }
+
+std::string repeat(const std::string& part, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += part;
+  return out;
+}
+
+// "././…/name", 4,097 bytes: longer than PATH_MAX, its folder part shorter.
+std::string long_dot_path(const std::string& name) {
+  return repeat("./", (4097 - static_cast<int>(name.size())) / 2) + name;
+}
+
+// Good data, and an old image of nobody's with `mode`, in a folder open to
+// all, for the rows that run as nobody.
+void owned_image_with_mode(const fs::path& dir, int mode) {
+  old_image_open_to_all(dir);
+  owned_by(dir / "quorvel.bin", nobody, nobody);
+  // After the change of owner, which clears set-ID bits.
+  ASSERT_EQ(::chmod((dir / "quorvel.bin").c_str(), static_cast<mode_t>(mode)), 0);
+}
+
+// Writes `text` into the FIFO once a reader has opened it, doing `before`
+// first, from a process of its own that nobody waits for.
+void feed_after(const fs::path& fifo, const std::string& text, const std::function<void()>& before) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::fork() == 0) {
+      const int fd = ::open(fifo.c_str(), O_WRONLY);
+      before();
+      if (fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size())) ::_exit(0);
+      ::_exit(1);
+    }
+    ::_exit(0);
+  }
+  ::waitpid(child, nullptr, 0);
+}
+
+// Rows for every kind of signal that ends the program: each one, arriving
+// at a point where the run has made a file, must remove it, and each one,
+// arriving during an in-place write, must wait for the write to end.
+void add_signal_rows(std::vector<Row>* rows) {
+  struct Kind {
+    const char* name;  // as strace names it
+    int number;
+    const char* what_made;
+    const char* what_in_place;
+  };
+  static const Kind kinds[] = {
+      {"QUIT", SIGQUIT, "SIGQUIT before the rename: nothing left behind", "SIGQUIT during an in-place write"},
+      {"ALRM", SIGALRM, "SIGALRM before the rename: nothing left behind", "SIGALRM during an in-place write"},
+      {"USR1", SIGUSR1, "SIGUSR1 before the rename: nothing left behind", "SIGUSR1 during an in-place write"},
+      {"XCPU", SIGXCPU, "SIGXCPU before the rename: nothing left behind", "SIGXCPU during an in-place write"},
+      {"ABRT", SIGABRT, "SIGABRT before the rename: nothing left behind", "SIGABRT during an in-place write"},
+  };
+  for (const Kind& kind : kinds) {
+    // No image file before: neither the temporary file nor the empty image
+    // file the start-up check made may stay.
+    rows->push_back({.what = kind.what_made,
+                     .setup = [](const fs::path& dir) { with_data(dir, good_data); },
+                     .status = 128 + kind.number,
+                     .after = After::absent,
+                     .traced = "fsync",
+                     .inject = std::string("fsync:signal=") + kind.name + ":when=1"});
+    rows->push_back(
+        {.what = kind.what_in_place,
+         .setup =
+             [](const fs::path& dir) {
+               with_data(dir, good_data);
+               write_file(dir / "quorvel.bin", std::string(3000, '\x5A'));
+               fs::create_hard_link(dir / "quorvel.bin", dir / "other.bin");
+             },
+         .status = 128 + kind.number,
+         .after = After::new_image,
+         .traced = "pwrite64",
+         .inject = std::string("pwrite64:signal=") + kind.name + ":when=1",
+         .inode = Inode::kept,
+         .check = [](const fs::path& dir) { EXPECT_EQ(read_file(dir / "other.bin"), good_image); }});
+  }
+  rows->push_back(
+      {.what = "SIGPIPE from a broken stderr: the image file the check made goes again",
+       .setup = [](const fs::path& dir) { with_data(dir, "[Main]\npack = bank1\n[Bank1]\nDigit1 = 0x1G\n"); },
+       .status = 128 + SIGPIPE,
+       .after = After::absent,
+       .stderr_broken = true});
+}
+
 std::vector<Row> catalogue() {
   const auto data = [](std::string text) { return [text](const fs::path& dir) { with_data(dir, text); }; };
   const auto data_and_old = [](std::string text) {
@@ -217,7 +310,7 @@ std::vector<Row> catalogue() {
       with_old_image(dir);
     };
   };
-  return {
+  std::vector<Row> rows = {
       // --- where the image goes ---
       {.what = "output on /dev/full",
        .setup = data(good_data),
@@ -742,7 +835,7 @@ std::vector<Row> catalogue() {
        .needs_root = true,
        .groups = {daemon_group},
        .inode = Inode::kept},
-      {.what = "sticky folder, another user's writable file: written in place",
+      {.what = "sticky folder, its owner's writable file: written in place",
        .setup =
            [](const fs::path& dir) {
              old_image_open_to_all(dir);
@@ -875,7 +968,376 @@ std::vector<Row> catalogue() {
        .link_stays = true,
        .binary = BITLOOM_UNPACK_BINARY,
        .expected = unpacked_text},
+      // --- another user's files in a shared sticky folder, as /tmp is ---
+      {.what = "sticky folder, another user's link: not followed",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             write_file(dir / "secret", "secret");
+             fs::create_symlink("secret", dir / "quorvel.bin");
+             owned_by(dir / "quorvel.bin", stranger, stranger);
+             sticky(dir, fs::perms::all);
+           },
+       .status = 2,
+       .err = "argument -o/--output: can't open 'quorvel.bin': Permission denied\n",
+       .after = After::old_kept,
+       .image = "secret",
+       .link_stays = true,
+       .needs_root = true},
+      {.what = "sticky folder, another user's dangling link to bitloom-unpack's output",
+       .setup =
+           [](const fs::path& dir) {
+             write_file(dir / "rom.bin", good_image);
+             fs::create_symlink("target.ini", dir / "dump.ini");
+             owned_by(dir / "dump.ini", stranger, stranger);
+             sticky(dir, fs::perms::all);
+           },
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", "dump.ini"},
+       .status = 2,
+       .err = "argument -o/--output: can't open 'dump.ini': Permission denied\n",
+       .after = After::absent,
+       .image = "target.ini",
+       .binary = BITLOOM_UNPACK_BINARY,
+       .needs_root = true},
+      {.what = "sticky folder, the folder owner's link: followed",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             write_file(dir / "target.bin", old_image);
+             fs::create_symlink("target.bin", dir / "quorvel.bin");
+             owned_by(dir / "quorvel.bin", stranger, stranger);
+             owned_by(dir, stranger, stranger);
+             sticky(dir, fs::perms::all);
+           },
+       .status = 0,
+       .after = After::new_image,
+       .image = "target.bin",
+       .link_stays = true,
+       .needs_root = true},
+      {.what = "sticky folder, another user's FIFO: refused, not waited on",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             ASSERT_EQ(::mkfifo((dir / "quorvel.bin").c_str(), 0666), 0);
+             owned_by(dir / "quorvel.bin", stranger, stranger);
+             sticky(dir, fs::perms::all);
+           },
+       .status = 2,
+       .err = "argument -o/--output: can't open 'quorvel.bin': Permission denied\n",
+       .needs_root = true},
+      {.what = "sticky world-writable folder, another user's file: refused",
+       .setup =
+           [](const fs::path& dir) {
+             old_image_open_to_all(dir);
+             owned_by(dir / "quorvel.bin", stranger, stranger);
+             sticky(dir, fs::perms::all);
+           },
+       .status = 2,
+       .err = "argument -o/--output: can't open 'quorvel.bin': Permission denied\n",
+       .after = After::old_kept,
+       .unprivileged = true,
+       .needs_root = true},
+      {.what = "sticky group-writable folder, another user's file: refused to root too",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             with_old_image(dir);
+             owned_by(dir / "quorvel.bin", stranger, stranger);
+             sticky(dir, fs::perms::owner_all | fs::perms::group_all);
+           },
+       .status = 2,
+       .err = "argument -o/--output: can't open 'quorvel.bin': Permission denied\n",
+       .after = After::old_kept,
+       .needs_root = true},
+      {.what = "sticky folder, a file of the folder's owner: written",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             with_old_image(dir);
+             owned_by(dir / "quorvel.bin", stranger, stranger);
+             owned_by(dir, stranger, stranger);
+             sticky(dir, fs::perms::all);
+           },
+       .status = 0,
+       .after = After::new_image,
+       .needs_root = true},
+
+      // --- bitloom-unpack never writes over the image it reads ---
+      {.what = "bitloom-unpack, the image named by a path longer than PATH_MAX",
+       .setup = [](const fs::path& dir) { write_file(dir / "rom.bin", good_image); },
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", long_dot_path("rom.bin")},
+       .status = 2,
+       .err = "' is the image itself; refusing to overwrite it\n",
+       .after = After::old_kept,
+       .image = "rom.bin",
+       .binary = BITLOOM_UNPACK_BINARY},
+      {.what = "bitloom-unpack, the image at the end of more links than stat() follows",
+       .setup =
+           [](const fs::path& dir) {
+             write_file(dir / "rom.bin", good_image);
+             fs::create_symlink(".", dir / "d");
+             for (int i = 1; i <= 12; ++i) {
+               fs::create_symlink(i < 12 ? "l" + std::to_string(i + 1) : "rom.bin",
+                                  dir / ("l" + std::to_string(i)));
+             }
+           },
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", repeat("d/", 30) + "l1"},
+       .status = 2,
+       .err = "' is the image itself; refusing to overwrite it\n",
+       .after = After::old_kept,
+       .image = "rom.bin",
+       .binary = BITLOOM_UNPACK_BINARY},
+      {.what = "bitloom-unpack writes the user's own write-only file",
+       .setup =
+           [](const fs::path& dir) {
+             write_file(dir / "rom.bin", good_image);
+             write_file(dir / "back.ini", "old");
+             open_to_all(dir);
+             owned_by(dir / "back.ini", nobody, nobody);
+             fs::permissions(dir / "back.ini",
+                             fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write);
+           },
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", "back.ini"},
+       .status = 0,
+       .after = After::new_image,
+       .image = "back.ini",
+       .unprivileged = true,
+       .binary = BITLOOM_UNPACK_BINARY,
+       .expected = unpacked_text,
+       .needs_root = true},
+      {.what = "bitloom-unpack, an output that can't be opened is an argument error",
+       .setup = [](const fs::path& dir) { write_file(dir / "rom.bin", good_image); },
+       .args = {"-i", "rom.bin", "-o", "no/such/folder.ini"},
+       .status = 2,
+       .err = "argument -o/--output: can't open 'no/such/folder.ini': No such file or directory\n",
+       .after = After::old_kept,
+       .image = "rom.bin",
+       .binary = BITLOOM_UNPACK_BINARY},
+
+      // --- the image path replaced during the run ---
+      {.what = "the image renamed away and a link put in its place while the data is read",
+       .setup =
+           [](const fs::path& dir) {
+             with_old_image(dir);
+             ASSERT_EQ(::mkfifo((dir / "data.fifo").c_str(), 0600), 0);
+             // Fed once the run holds the image open and waits for its data.
+             feed_after(dir / "data.fifo", good_data, [dir] {
+               fs::rename(dir / "quorvel.bin", dir / "old.bin");
+               fs::create_symlink("other.bin", dir / "quorvel.bin");
+             });
+           },
+       .args = {"-o", "quorvel.bin", "-c", "data.fifo"},
+       .status = 1,
+       .out = "Saving to quorvel.bin\nError: cannot write 'quorvel.bin': it was replaced during the run\n",
+       .after = After::absent,
+       .image = "other.bin",
+       .link_stays = true,
+       .check = [](const fs::path& dir) { EXPECT_EQ(read_file(dir / "old.bin"), old_image); }},
+
+      // --- /proc links to open files, and standard output ---
+      {.what = "the image into bash's process substitution",
+       .setup = data(good_data),
+       .args = {"-c", "\"$0\" -o >(wc -c >count.txt); wait $!", BITLOOM_BINARY},
+       .status = 0,
+       .binary = "/bin/bash",
+       .check = [](const fs::path& dir) { EXPECT_EQ(read_file(dir / "count.txt"), "2048\n"); }},
+      {.what = "bitloom-unpack to /dev/stdout, a pipe",
+       .setup = [](const fs::path& dir) { write_file(dir / "rom.bin", good_image); },
+       .args = {"-c", "\"$0\" -i rom.bin -p bank1 -o /dev/stdout | cat >got.ini", BITLOOM_UNPACK_BINARY},
+       .status = 0,
+       .after = After::new_image,
+       .image = "got.ini",
+       .binary = "/bin/bash",
+       .expected = unpacked_text},
+      {.what = "an open file that has no name left, through /dev/fd",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             write_file(dir / "out.bin", old_image);
+             const int fd = ::open((dir / "out.bin").c_str(), O_RDWR);
+             ASSERT_GE(fd, 0);
+             ASSERT_EQ(::dup2(fd, unnamed_fd), unnamed_fd);
+             ::close(fd);
+             fs::remove(dir / "out.bin");
+           },
+       .args = {"-o", "/dev/fd/" + std::to_string(unnamed_fd)},
+       .status = 0,
+       .absent = {"out.bin", "out.bin (deleted)"},
+       .check =
+           [](const fs::path&) {
+             char bytes[4096];
+             const ssize_t n = ::pread(unnamed_fd, bytes, sizeof bytes, 0);
+             ::close(unnamed_fd);
+             EXPECT_EQ(std::string(bytes, static_cast<std::size_t>(std::max<ssize_t>(n, 0))), good_image);
+           }},
+      {.what = "the image to /dev/stdout, which is the report's file",
+       .setup = data(good_data),
+       .args = {"-o", "/dev/stdout"},
+       .status = 2,
+       .err = "argument -o/--output: '/dev/stdout' is standard output, which carries the report; "
+              "can't write the image to it\n",
+       .after = After::old_kept,
+       .image = "so.bin",
+       .stdout_path = "so.bin"},
+      {.what = "the image to /dev/null with the report there too: a check-only run",
+       .setup = data(good_data),
+       .args = {"-o", "/dev/null"},
+       .status = 0,
+       .stdout_path = "/dev/null"},
+
+      // --- the folder flush, and refusals to write in place ---
+      {.what = "a folder flush that fails ends the run with status 1",
+       .setup = data_and_old(good_data),
+       .status = 1,
+       .out = "Error: cannot write 'quorvel.bin': Input/output error while flushing the folder to disk\n",
+       .after = After::new_image,
+       .traced = "fsync",
+       .inject = "fsync:error=EIO:when=2"},
+      {.what = "a folder the user may write but not read is flushed by its file system",
+       .setup =
+           [](const fs::path& dir) {
+             old_image_open_to_all(dir);
+             owned_by(dir / "quorvel.bin", nobody, nobody);
+             fs::permissions(dir, fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_write |
+                                      fs::perms::group_exec | fs::perms::others_write |
+                                      fs::perms::others_exec);
+           },
+       .status = 0,
+       .after = After::new_image,
+       .unprivileged = true,
+       .needs_root = true,
+       .traced = durability_calls + ",syncfs",
+       .calls = {"fsync", "rename", "syncfs"}},
+      {.what = "a folder the user may write but not read, and its flush fails",
+       .setup =
+           [](const fs::path& dir) {
+             old_image_open_to_all(dir);
+             owned_by(dir / "quorvel.bin", nobody, nobody);
+             fs::permissions(dir, fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_write |
+                                      fs::perms::group_exec | fs::perms::others_write |
+                                      fs::perms::others_exec);
+           },
+       .status = 1,
+       .out = "Error: cannot write 'quorvel.bin': Input/output error while flushing the folder to disk\n",
+       .after = After::new_image,
+       .unprivileged = true,
+       .needs_root = true,
+       .traced = "syncfs",
+       .inject = "syncfs:error=EIO"},
+      {.what = "hard-linked and larger than the undo copy",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             write_file(dir / "quorvel.bin", std::string((std::size_t{64} << 20) + 1, '\x5A'));
+             fs::create_hard_link(dir / "quorvel.bin", dir / "other.bin");
+           },
+       .status = 1,
+       .out = "Error: cannot write 'quorvel.bin': it has other hard links, so it is written in place, and it "
+              "is larger than the 64 MiB kept to undo that\n",
+       .after = After::old_kept},
+      {.what = "hard-linked, and the user's own file can't be read",
+       .setup =
+           [](const fs::path& dir) {
+             old_image_open_to_all(dir);
+             fs::create_hard_link(dir / "quorvel.bin", dir / "other.bin");
+             owned_by(dir / "quorvel.bin", nobody, nobody);
+             fs::permissions(dir / "quorvel.bin", fs::perms::owner_write);
+           },
+       .status = 1,
+       .out = "Error: cannot write 'quorvel.bin': its old bytes can't be read to undo writing in place "
+              "(Permission denied)\n",
+       .after = After::old_kept,
+       .unprivileged = true,
+       .needs_root = true},
+      {.what = "the in-place undo cuts a shorter old file back to its length",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             write_file(dir / "quorvel.bin", std::string(1000, '\x5A'));
+             fs::create_hard_link(dir / "quorvel.bin", dir / "other.bin");
+           },
+       .status = 1,
+       .out = "Error: cannot write 'quorvel.bin': Input/output error\n",
+       .after = After::old_kept,
+       .traced = "fsync",
+       .inject = "fsync:error=EIO:when=1"},
+
+      // --- what the kernel takes from a written file, put back ---
+      {.what = "set-user-ID bit of a non-root owner's image is kept",
+       .setup = [](const fs::path& dir) { owned_image_with_mode(dir, 04755); },
+       .status = 0,
+       .after = After::new_image,
+       .unprivileged = true,
+       .needs_root = true,
+       .inode = Inode::new_file},
+      {.what = "set-group-ID bit of a non-root owner's image is kept",
+       .setup = [](const fs::path& dir) { owned_image_with_mode(dir, 02775); },
+       .status = 0,
+       .after = After::new_image,
+       .unprivileged = true,
+       .needs_root = true,
+       .inode = Inode::new_file},
+      {.what = "set-user-ID bit kept when written in place by its owner",
+       .setup =
+           [](const fs::path& dir) {
+             owned_image_with_mode(dir, 04755);
+             fs::create_hard_link(dir / "quorvel.bin", dir / "other.bin");
+           },
+       .status = 0,
+       .after = After::new_image,
+       .unprivileged = true,
+       .needs_root = true,
+       .inode = Inode::kept},
+      {.what = "set-user-ID bit of another user's file, written in place: lost, with a warning",
+       .setup =
+           [](const fs::path& dir) {
+             old_image_open_to_all(dir);
+             fs::permissions(dir / "quorvel.bin", static_cast<fs::perms>(04777));
+           },
+       .status = 0,
+       .err = "bitloom: warning: 'quorvel.bin' lost its set-user-ID bit, which only its owner may set\n",
+       .after = After::new_image,
+       .unprivileged = true,
+       .needs_root = true,
+       .inode = Inode::kept,
+       .check =
+           [](const fs::path& dir) {
+             EXPECT_EQ(fs::status(dir / "quorvel.bin").permissions(), fs::perms::all);
+           },
+       .attributes_change = true},
+      {.what = "file capabilities kept when root writes the image",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             with_old_image(dir);
+             shell("setcap cap_net_raw+ep '" + (dir / "quorvel.bin").string() + "'");
+           },
+       .status = 0,
+       .after = After::new_image,
+       .needs_root = true,
+       .tool = "/usr/sbin/setcap",
+       .inode = Inode::new_file},
+      {.what = "file capabilities lost when another user writes the image, with a warning",
+       .setup =
+           [](const fs::path& dir) {
+             owned_image_with_mode(dir, 0755);
+             shell("setcap cap_net_raw+ep '" + (dir / "quorvel.bin").string() + "'");
+           },
+       .status = 0,
+       .err = "bitloom: warning: 'quorvel.bin' lost its file capabilities (security.capability), which only "
+              "root may set\n",
+       .after = After::new_image,
+       .unprivileged = true,
+       .needs_root = true,
+       .tool = "/usr/sbin/setcap",
+       .check =
+           [](const fs::path& dir) {
+             EXPECT_LT(::getxattr((dir / "quorvel.bin").c_str(), "security.capability", nullptr, 0), 0);
+           },
+       .attributes_change = true},
   };
+  add_signal_rows(&rows);
+  return rows;
 }
 
 // Doesn't throw on a symlink loop, unlike the plain overload.
@@ -955,8 +1417,11 @@ TEST(BadInput, Catalogue) {
     options.as_nobody = row.unprivileged && ::geteuid() == 0;
     options.groups = row.groups;
     options.closed = row.closed;
-    options.stdout_path = row.stdout_path;
+    options.stdout_path = row.stdout_path.empty() || row.stdout_path[0] == '/'
+                              ? row.stdout_path
+                              : (dir.path / row.stdout_path).string();
     options.stdin_never_ends = row.stdin_never_ends;
+    options.stderr_broken = row.stderr_broken;
     options.traced = row.traced;
     options.inject = row.inject;
     options.signal = row.signal;
@@ -996,7 +1461,7 @@ TEST(BadInput, Catalogue) {
     // Whatever happened to its bytes, a file keeps its mode, owner, group,
     // ACL and extended attributes.
     const FileState state_after = state_of(image);
-    if (state_before.exists && state_after.exists) {
+    if (state_before.exists && state_after.exists && !row.attributes_change) {
       EXPECT_EQ(state_after.st.st_mode, state_before.st.st_mode);
       EXPECT_EQ(state_after.st.st_uid, state_before.st.st_uid);
       EXPECT_EQ(state_after.st.st_gid, state_before.st.st_gid);

@@ -242,6 +242,10 @@ TEST(CheckCommandLine, ChecksDefaultsLast) {
   EXPECT_EQ(describe(parse_and_check({"-c", "../other.ini", "-o", "../sub"})),
             "error: argument -o/--output: can't open '../sub': Is a directory");
   EXPECT_FALSE(fs::exists("quorvel.bin"));
+  // When both defaults fail, the data file's error is the one reported.
+  fs::create_directory("quorvel.bin");
+  EXPECT_EQ(describe(parse_and_check({})),
+            "error: argument -c/--config: can't open 'bitloom.ini': No such file or directory");
 }
 
 // The image file is created empty, so that its folder is known to take it,

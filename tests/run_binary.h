@@ -196,6 +196,7 @@ struct RunOptions {
   std::vector<int> closed{};                   ///< standard descriptors closed at start
   std::string stdout_path{};                   ///< a file stdout goes to, uncaptured (/dev/full)
   bool stdin_never_ends = false;               ///< stdin is a pipe that stays open and empty
+  bool stderr_broken = false;  ///< stderr is a pipe nobody reads: writing to it raises SIGPIPE
   /// Runs under strace, logging these system calls ("fsync,rename") into
   /// Outcome::calls, and tampering with them as `inject` says
   /// ("fsync:signal=TERM:when=1").
@@ -278,6 +279,14 @@ inline Outcome run_in(const fs::path& dir, const std::vector<std::string>& args,
     for (const int fd : {in, out, err}) {
       if (fd > 2) ::close(fd);
     }
+    int broken[2];
+    if (options.stderr_broken &&
+        (::pipe(broken) != 0 || ::close(broken[0]) != 0 || ::dup2(broken[1], 2) < 0)) {
+      ::_exit(126);
+    }
+    // A signal that dumps core (SIGQUIT) must leave nothing in the folder.
+    const rlimit no_core{0, 0};
+    if (::setrlimit(RLIMIT_CORE, &no_core) != 0) ::_exit(126);
     const rlimit limit{options.file_size_limit, options.file_size_limit};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
     const rlimit memory{options.address_space_limit, options.address_space_limit};

@@ -116,6 +116,7 @@ bool find_place(const std::string& path, Place* place, int* error) {
 
 bool open_for_writing(const std::string& path, OutputFile* out, std::string* reason) {
   OutputFile opened;
+  opened.path = path;
   bool created = false;
   {
     // Making the file and watching it are one step to the console handler.
@@ -145,6 +146,17 @@ bool same_file(int a, int b) {
   BY_HANDLE_FILE_INFORMATION info_b{};
   return identity(handle_of(a), &info_a) && identity(handle_of(b), &info_b) && same_identity(info_a, info_b);
 }
+
+bool still_leads_to(const OutputFile& out) {
+  // A device such as NUL or COM1 has no identity to compare.
+  if (::GetFileType(handle_of(out.handle.fd)) != FILE_TYPE_DISK) return true;
+  return names_file(out.path, out.handle.fd);
+}
+
+// Windows has no folder-relative names, no sticky folders and no /proc; a
+// console or NUL has no file identity, so only a file can be standard
+// output here.
+bool is_standard_output(int fd) { return same_file(fd, 1); }
 
 bool names_file(const std::string& path, int fd) {
   std::wstring wide;

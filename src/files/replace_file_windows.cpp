@@ -7,6 +7,7 @@
 
 #include "files/cleanup.h"
 #include "files/replace_file.h"
+#include "files/temporary_name.h"
 #include "files/windows_support.h"
 
 namespace bitloom {
@@ -102,22 +103,6 @@ bool write_in_place(const std::wstring& path, std::string_view content, std::str
   return ok;
 }
 
-// Six letters or digits that differ from run to run and from try to try.
-std::wstring unique_suffix(unsigned attempt) {
-  LARGE_INTEGER counter{};
-  ::QueryPerformanceCounter(&counter);
-  std::uint64_t seed = static_cast<std::uint64_t>(counter.QuadPart) ^
-                       (std::uint64_t{::GetCurrentProcessId()} << 32) ^
-                       (std::uint64_t{attempt} * 0x9E3779B97F4A7C15u);
-  static constexpr wchar_t letters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::wstring suffix;
-  for (int i = 0; i < 6; ++i) {
-    seed = seed * 6364136223846793005u + 1442695040888963407u;
-    suffix += letters[(seed >> 33) % 62];
-  }
-  return suffix;
-}
-
 // The handle the start-up check keeps on the image would stop Windows from
 // renaming a new file over it; point that descriptor at NUL instead, so the
 // owner still closes a valid descriptor later.
@@ -133,7 +118,16 @@ void release(int kept_fd) {
 
 }  // namespace
 
-bool replace_file(const Place& place, int kept_fd, std::string_view content, std::string* err) {
+bool replace_file(const OutputFile& out, std::string_view content, std::string* err,
+                  std::vector<std::string>* lost) {
+  // Windows keeps no set-ID bits or capabilities that a write could take.
+  (void)lost;
+  if (!still_leads_to(out)) {
+    *err = "it was replaced during the run";
+    return false;
+  }
+  const Place& place = out.place;
+  const int kept_fd = out.handle.fd;
   // On Windows a place is a whole path (see find_place in open_windows.cpp).
   std::wstring wide;
   if (!to_wide(place.name, &wide)) {
@@ -162,7 +156,9 @@ bool replace_file(const Place& place, int kept_fd, std::string_view content, std
   int watch = -1;
   for (unsigned attempt = 0; attempt < 100 && error == ERROR_FILE_EXISTS; ++attempt) {
     // Short, as on POSIX, so that an image name of any length still works.
-    temp = folder + L".bitloom-" + unique_suffix(attempt);
+    std::wstring name;
+    to_wide(temporary_name(attempt), &name);
+    temp = folder + name;
     // Making the temporary file and watching it are one step to the console
     // handler, so that Ctrl-C never leaves it behind.
     const SignalsHeld held;
@@ -207,13 +203,16 @@ bool replace_file(const Place& place, int kept_fd, std::string_view content, std
 }
 
 bool replace_file(const std::string& path, std::string_view content, std::string* err) {
-  Place place;
-  int error = 0;
-  if (!find_place(path, &place, &error)) {
-    *err = errno_words(error);
-    return false;
+  OutputFile out;
+  if (!open_for_writing(path, &out, err)) return false;
+  std::vector<std::string> lost;
+  const bool written = replace_file(out, content, err, &lost);
+  if (written) {
+    forget_file(&out.watch);
+  } else {
+    drop_output(&out);
   }
-  return replace_file(place, -1, content, err);
+  return written;
 }
 
 }  // namespace bitloom

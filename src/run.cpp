@@ -7,7 +7,7 @@
 #include "config/diagnostics.h"
 #include "config/ini_reader.h"
 #include "config/lpc_config.h"
-#include "files/process.h"
+#include "files/standard_output.h"
 #include "files/read_all.h"
 #include "files/replace_file.h"
 #include "image/pack.h"

@@ -1,8 +1,8 @@
 // One run: read the LPC data file, pack the selected banks, write the image.
 #pragma once
 
-#include "files/process.h"
-#include "files/run_paths.h"
+#include "files/standard_output.h"
+#include "cli/run_paths.h"
 
 namespace bitloom {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "config/lpc_writer.h"
-#include "files/process.h"
+#include "files/standard_output.h"
 #include "files/read_all.h"
 #include "files/replace_file.h"
 #include "image/pack.h"

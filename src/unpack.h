@@ -6,8 +6,8 @@
 #include <span>
 #include <string>
 
-#include "files/process.h"
-#include "files/run_paths.h"
+#include "files/standard_output.h"
+#include "cli/run_paths.h"
 
 namespace bitloom {
 

@@ -37,24 +37,28 @@ CommandLine check_command_line(const ParsedWords& words) {
   const TakeOption take = [&](const OptionSpec& option, const std::optional<std::string>& value,
                               std::string* message) {
     std::string reason;
-    if (option.letter == 'c') {
-      paths.config_path = value.value_or(default_config_path);
-      config_given = true;
-      if (open_for_reading(paths.config_path, &paths.config, &reason)) return true;
-      *message = open_error(option, paths.config_path, reason);
-      return false;
+    switch (option.letter) {
+      case 'c':
+        paths.config_path = value.value_or(default_config_path);
+        config_given = true;
+        if (open_for_reading(paths.config_path, &paths.config, &reason)) return true;
+        *message = open_error(option, paths.config_path, reason);
+        return false;
+      case 'o':
+        paths.output_path = value.value_or(default_image_path);
+        output_given = true;
+        if (paths.output_path == standard_stream_name) {
+          *message = "argument " + option_label(option) + ": can't write the image to standard output";
+          return false;
+        }
+        // An image file made by an earlier -o goes: only the last gets the image.
+        drop_output(&paths.output);
+        if (open_for_writing(paths.output_path, &paths.output, &reason)) return true;
+        *message = open_error(option, paths.output_path, reason);
+        return false;
+      default:
+        return true;  // not reached: the table has no other option that takes a value
     }
-    paths.output_path = value.value_or(default_image_path);
-    output_given = true;
-    if (paths.output_path == standard_stream_name) {
-      *message = "argument " + option_label(option) + ": can't write the image to standard output";
-      return false;
-    }
-    // An image file made by an earlier -o goes: only the last gets the image.
-    drop_output(&paths.output);
-    if (open_for_writing(paths.output_path, &paths.output, &reason)) return true;
-    *message = open_error(option, paths.output_path, reason);
-    return false;
   };
 
   const CommandLineOutcome outcome = take_options(words, take, &err);

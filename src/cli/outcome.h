@@ -11,7 +11,7 @@
 
 #include "cli/option_table.h"
 #include "cli/parse_words.h"
-#include "files/process.h"
+#include "files/standard_output.h"
 
 namespace bitloom {
 

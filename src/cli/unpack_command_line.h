@@ -7,7 +7,7 @@
 
 #include "cli/outcome.h"
 #include "cli/parse_words.h"
-#include "files/run_paths.h"
+#include "cli/run_paths.h"
 
 namespace bitloom {
 

@@ -1,8 +1,10 @@
 #include "files/cleanup.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -41,9 +43,12 @@ struct Watched {
   int folder = -1;
   char name[256] = {};  // a name in a folder has at most 255 bytes
   bool only_if_empty = false;
-  dev_t dev = 0;
-  ino_t ino = 0;
+  FileIdentity made;
 };
+
+static_assert(sizeof(sigset_t) <= sizeof(SignalsHeld::previous), "a signal mask fits SignalsHeld");
+
+sigset_t* previous_mask(SignalsHeld* held) { return reinterpret_cast<sigset_t*>(held->previous); }
 
 // The one piece of global state: a signal handler has nowhere else to find
 // what it must remove. Only this file touches it. A run watches at most the
@@ -63,9 +68,10 @@ void remove_one(Watched& w) {
   w.in_use = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   struct stat st {};
-  const bool remove = !w.only_if_empty ||
-                      (::fstatat(w.folder, w.name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-                       st.st_dev == w.dev && st.st_ino == w.ino && st.st_size == 0);
+  const bool remove =
+      !w.only_if_empty || (::fstatat(w.folder, w.name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                           S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_dev) == w.made.device &&
+                           static_cast<std::uint64_t>(st.st_ino) == w.made.number && st.st_size == 0);
   if (remove) ::unlinkat(w.folder, w.name, 0);
   ::close(w.folder);
   w.folder = -1;
@@ -100,25 +106,24 @@ void install_cleanup_handlers() {
   });
 }
 
-SignalsHeld::SignalsHeld() {
+SignalsHeld::SignalsHeld() : previous{} {
   const sigset_t set = handled_set();
-  ::sigprocmask(SIG_BLOCK, &set, &previous);
+  ::sigprocmask(SIG_BLOCK, &set, previous_mask(this));
 }
 
-SignalsHeld::~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &previous, nullptr); }
+SignalsHeld::~SignalsHeld() { ::sigprocmask(SIG_SETMASK, previous_mask(this), nullptr); }
 
-int watch_file(int folder, const std::string& name, const struct stat* made) {
-  if (name.size() >= sizeof(Watched::name)) return -1;
+int watch_file(const WatchedFile& file) {
+  if (file.name.size() >= sizeof(Watched::name)) return -1;
   const SignalsHeld held;
   for (std::size_t i = 0; i < watched.size(); ++i) {
     Watched& w = watched[i];
     if (w.in_use != 0) continue;
-    w.folder = ::fcntl(folder, F_DUPFD_CLOEXEC, 3);
+    w.folder = ::fcntl(file.folder, F_DUPFD_CLOEXEC, 3);
     if (w.folder < 0) return -1;
-    std::memcpy(w.name, name.c_str(), name.size() + 1);
-    w.only_if_empty = made != nullptr;
-    w.dev = made != nullptr ? made->st_dev : 0;
-    w.ino = made != nullptr ? made->st_ino : 0;
+    std::memcpy(w.name, file.name.c_str(), file.name.size() + 1);
+    w.only_if_empty = file.made.has_value();
+    w.made = file.made.value_or(FileIdentity{});
     std::atomic_signal_fence(std::memory_order_seq_cst);
     w.in_use = 1;
     return static_cast<int>(i);

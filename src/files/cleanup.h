@@ -2,43 +2,58 @@
 // replacement, and the empty image file that a start-up check created. They
 // are removed when the program ends without giving them the image, also
 // when a signal ends it (any whose default action ends a program, but for
-// SIGKILL, SIGSTOP, SIGXFSZ and the faults).
+// SIGKILL, SIGSTOP, SIGXFSZ and the faults), or on Windows Ctrl-C,
+// Ctrl-Break or closing the console.
 #pragma once
 
-#include <signal.h>
-#include <sys/stat.h>
-
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace bitloom {
 
+/// Which file it is, whatever its name: the device (volume) that holds it
+/// and its number there (inode, file index).
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t number = 0;
+};
+
+/// A file to remove unless the program keeps it.
+struct WatchedFile {
+  /// The open folder that holds it; -1 where `name` is a whole path (on
+  /// Windows, which names files by path only).
+  int folder = -1;
+  std::string name;
+  /// Set for an empty file the program made: it is removed only while it is
+  /// still that empty regular file. Unset: it is removed in any case.
+  std::optional<FileIdentity> made;
+};
+
 /// Installs the handlers that remove the watched files and then end the
-/// program by the same signal. A signal ignored at start stays ignored.
+/// program as it would have ended without them. A signal ignored at start
+/// stays ignored.
 void install_cleanup_handlers();
 
-/// Holds back those signals while it lives, so that making a file and
-/// watching it, or renaming it and forgetting it, are one step to a handler,
-/// and an in-place write is never cut short.
+/// Holds back those signals (on Windows, the console handler) while it
+/// lives, so that making a file and watching it, or renaming it and
+/// forgetting it, are one step to a handler, and an in-place write is never
+/// cut short.
 struct SignalsHeld {
-#ifndef _WIN32  // Windows holds a lock instead; see cleanup_windows.cpp
-  sigset_t previous;
-#endif
+  std::uint64_t previous[16];  ///< the signal mask before; on Windows unused
   SignalsHeld();
   ~SignalsHeld();
   SignalsHeld(const SignalsHeld&) = delete;
   SignalsHeld& operator=(const SignalsHeld&) = delete;
 };
 
-/// Watches the file `name` in the open folder `folder`. With `made` (what
-/// fstat said just after creating it), the file is removed only while it is
-/// still that empty regular file; without, it is removed in any case.
-/// Returns the watch, or -1 when none is free.
-int watch_file(int folder, const std::string& name, const struct stat* made);
+/// Watches `file`. Returns the watch, or -1 when none is free.
+int watch_file(const WatchedFile& file);
 
 /// Stops watching; the file stays. Sets `watch` to -1; -1 is no watch.
 void forget_file(int* watch);
 
-/// Removes the watched file now (under the rule of watch_file), stops
+/// Removes the watched file now (under the rule of WatchedFile::made), stops
 /// watching it and sets `watch` to -1.
 void remove_watched_file(int* watch);
 

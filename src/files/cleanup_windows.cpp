@@ -4,6 +4,7 @@
 // seeing a half-made watch. Windows also has no calls relative to an open
 // folder, so a watch names its file by the whole path (see open_windows.cpp).
 #include <array>
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -17,9 +18,7 @@ struct Watched {
   bool in_use = false;
   std::wstring path;
   bool only_if_empty = false;
-  DWORD volume = 0;  ///< with `index`, the identity of the file that was made
-  DWORD index_high = 0;
-  DWORD index_low = 0;
+  FileIdentity made;  ///< of the file that was made
 };
 
 // The one piece of global state, as on POSIX: the handler has nowhere else
@@ -53,8 +52,9 @@ void remove_one(Watched& w) {
   const bool remove =
       !w.only_if_empty ||
       (identity_of(w.path, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-       info.dwVolumeSerialNumber == w.volume && info.nFileIndexHigh == w.index_high &&
-       info.nFileIndexLow == w.index_low && info.nFileSizeHigh == 0 && info.nFileSizeLow == 0);
+       info.dwVolumeSerialNumber == w.made.device &&
+       ((std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow) == w.made.number &&
+       info.nFileSizeHigh == 0 && info.nFileSizeLow == 0);
   // A file still open elsewhere (with delete sharing) goes when it closes.
   if (remove) ::DeleteFileW(w.path.c_str());
 }
@@ -71,21 +71,18 @@ BOOL WINAPI on_console_event(DWORD) {
 
 void install_cleanup_handlers() { ::SetConsoleCtrlHandler(on_console_event, TRUE); }
 
-SignalsHeld::SignalsHeld() { watches().lock.lock(); }
+SignalsHeld::SignalsHeld() : previous{} { watches().lock.lock(); }
 
 SignalsHeld::~SignalsHeld() { watches().lock.unlock(); }
 
-int watch_file(int, const std::string& name, const struct stat* made) {
+int watch_file(const WatchedFile& file) {
   std::wstring path;
-  if (!to_wide(name, &path)) return -1;
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (made != nullptr && !identity_of(path, &info)) return -1;
+  if (!to_wide(file.name, &path)) return -1;
   const std::lock_guard<std::recursive_mutex> held(watches().lock);
   std::array<Watched, 4>& files = watches().files;
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (files[i].in_use) continue;
-    files[i] = Watched{
-        true, path, made != nullptr, info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+    files[i] = Watched{true, path, file.made.has_value(), file.made.value_or(FileIdentity{})};
     return static_cast<int>(i);
   }
   return -1;

@@ -1,6 +1,7 @@
 #include "files/open.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -199,7 +200,9 @@ bool open_for_writing(const std::string& path, OutputFile* out, std::string* rea
     opened.handle.reset(fd);
     struct stat made {};
     if (opened.handle.fd >= 0 && ::fstat(opened.handle.fd, &made) == 0) {
-      opened.watch = watch_file(folder, opened.place.name, &made);
+      opened.watch = watch_file(
+          {folder, opened.place.name,
+           FileIdentity{static_cast<std::uint64_t>(made.st_dev), static_cast<std::uint64_t>(made.st_ino)}});
     }
     if (opened.handle.fd >= 0 || error != EEXIST) break;  // EEXIST: made meanwhile; open it as it is
   }

@@ -2,6 +2,7 @@
 #include <io.h>
 
 #include <cerrno>
+#include <cstdint>
 
 #include "files/cleanup.h"
 #include "files/open.h"
@@ -128,8 +129,13 @@ bool open_for_writing(const std::string& path, OutputFile* out, std::string* rea
       *reason = errno_words(error);
       return false;
     }
-    const struct stat made {};
-    if (created) opened.watch = watch_file(-1, opened.place.name, &made);
+    BY_HANDLE_FILE_INFORMATION made{};
+    if (created && identity(handle_of(opened.handle.fd), &made)) {
+      opened.watch =
+          watch_file({-1, opened.place.name,
+                      FileIdentity{made.dwVolumeSerialNumber,
+                                   (std::uint64_t{made.nFileIndexHigh} << 32) | made.nFileIndexLow}});
+    }
   }
   *out = std::move(opened);
   return true;

@@ -286,7 +286,7 @@ int make_temporary(int folder, Temporary* temp) {
     const int error = errno;
     if (fd >= 0) {
       temp->fd.reset(fd);
-      temp->watch = watch_file(folder, temp->name, nullptr);
+      temp->watch = watch_file({folder, temp->name, std::nullopt});
       return 0;
     }
     if (error != EEXIST) return error;

@@ -165,7 +165,7 @@ bool replace_file(const OutputFile& out, std::string_view content, std::string* 
     handle =
         ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     error = handle == INVALID_HANDLE_VALUE ? ::GetLastError() : ERROR_SUCCESS;
-    if (handle != INVALID_HANDLE_VALUE) watch = watch_file(-1, to_utf8(temp), nullptr);
+    if (handle != INVALID_HANDLE_VALUE) watch = watch_file({-1, to_utf8(temp), std::nullopt});
   }
   if (handle == INVALID_HANDLE_VALUE) {
     if (target.exists && (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT)) {

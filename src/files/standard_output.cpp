@@ -1,7 +1,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "files/process.h"
+#include "files/standard_output.h"
 
 namespace bitloom {
 

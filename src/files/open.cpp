@@ -100,11 +100,6 @@ void split_path(const std::string& path, std::string* folder, std::string* name)
   if (name->empty()) *name = ".";
 }
 
-// Opens `folder` relative to `base` (an absolute folder ignores `base`).
-UniqueFd open_folder(int base, const std::string& folder) {
-  return UniqueFd(::openat(base, folder.empty() ? "." : folder.c_str(), folder_flags));
-}
-
 bool read_link(int folder, const std::string& name, std::size_t size_hint, std::string* target) {
   std::vector<char> buffer(size_hint + 2);
   for (;;) {
@@ -120,19 +115,22 @@ bool read_link(int folder, const std::string& name, std::size_t size_hint, std::
 
 }  // namespace
 
-bool find_place(const std::string& path, Place* place, int* error) {
-  if (path.empty()) {
-    *error = ENOENT;  // as open("") says
+bool find_place(const std::string& path, Place* place, std::string* reason) {
+  const auto fail = [reason](int error) {
+    *reason = std::strerror(error);
     return false;
-  }
+  };
+  if (path.empty()) return fail(ENOENT);  // as open("") says
   std::string folder_path;
   std::string name;
   split_path(path, &folder_path, &name);
-  UniqueFd folder = open_folder(AT_FDCWD, folder_path);
-  for (int links = 0; folder.fd >= 0; ++links) {
+  int opened = ::openat(AT_FDCWD, folder_path.empty() ? "." : folder_path.c_str(), folder_flags);
+  if (opened < 0) return fail(errno);
+  UniqueFd folder(opened);
+  for (int links = 0;; ++links) {
     struct stat st {};
     if (::fstatat(folder.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno != ENOENT) break;
+      if (errno != ENOENT) return fail(errno);
       st.st_mode = 0;  // missing: this is where the file will be
     }
     if (!S_ISLNK(st.st_mode) || in_proc(folder.fd)) {
@@ -141,21 +139,17 @@ bool find_place(const std::string& path, Place* place, int* error) {
       place->name = std::move(name);
       return true;
     }
-    if (links == max_links) {
-      *error = ELOOP;
-      return false;
-    }
-    if (planted_link(folder.fd, st)) {
-      *error = EACCES;
-      return false;
-    }
+    if (links == max_links) return fail(ELOOP);
+    if (planted_link(folder.fd, st)) return fail(EACCES);
     std::string target;
-    if (!read_link(folder.fd, name, static_cast<std::size_t>(st.st_size), &target)) break;
+    if (!read_link(folder.fd, name, static_cast<std::size_t>(st.st_size), &target)) return fail(errno);
     split_path(target, &folder_path, &name);
-    if (!folder_path.empty()) folder = open_folder(folder.fd, folder_path);
+    if (folder_path.empty()) continue;
+    // A target's folder is read relative to the folder of its link.
+    opened = ::openat(folder.fd, folder_path.c_str(), folder_flags);
+    if (opened < 0) return fail(errno);
+    folder.reset(opened);
   }
-  *error = errno;
-  return false;
 }
 
 bool open_for_reading(const std::string& path, UniqueFd* fd, std::string* reason) {
@@ -170,11 +164,8 @@ bool open_for_reading(const std::string& path, UniqueFd* fd, std::string* reason
 bool open_for_writing(const std::string& path, OutputFile* out, std::string* reason) {
   OutputFile opened;
   opened.path = path;
+  if (!find_place(path, &opened.place, reason)) return false;
   int error = 0;
-  if (!find_place(path, &opened.place, &error)) {
-    *reason = std::strerror(error);
-    return false;
-  }
   const int folder = opened.place.folder.fd;
   const char* name = opened.place.name.c_str();
   // Checked before the open too, which would wait for a reader on a
@@ -225,10 +216,10 @@ bool open_for_writing(const std::string& path, OutputFile* out, std::string* rea
 
 bool still_leads_to(const OutputFile& out) {
   Place now;
-  int error = 0;
+  std::string ignored;
   struct stat by_path {};
   struct stat by_handle {};
-  return find_place(out.path, &now, &error) &&
+  return find_place(out.path, &now, &ignored) &&
          ::fstatat(now.folder.fd, now.name.c_str(), &by_path, now.open_file ? 0 : AT_SYMLINK_NOFOLLOW) == 0 &&
          ::fstat(out.handle.fd, &by_handle) == 0 && same_identity(by_path, by_handle);
 }

@@ -27,9 +27,9 @@ struct Place {
 /// is each link it leads to, each target read relative to its link's own
 /// folder; the file it ends at need not exist. A link that another user put
 /// in a sticky, world-writable folder such as /tmp is not followed (EACCES),
-/// as the kernel refuses it where it protects symlinks. On failure `error`
-/// is the errno value (ELOOP after 40 links).
-bool find_place(const std::string& path, Place* place, int* error);
+/// as the kernel refuses it where it protects symlinks. On failure `reason`
+/// says why, as the system words it (as for ELOOP after 40 links).
+bool find_place(const std::string& path, Place* place, std::string* reason);
 
 /// The image file as the start-up check left it.
 struct OutputFile {

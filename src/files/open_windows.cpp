@@ -90,10 +90,10 @@ bool open_for_reading(const std::string& path, UniqueFd* fd, std::string* reason
 // itself: `folder` stays -1 and `name` is the whole path, the file a link
 // leads to when the path is a link. Paths are opened as they are, with the
 // system's limit on their length.
-bool find_place(const std::string& path, Place* place, int* error) {
+bool find_place(const std::string& path, Place* place, std::string* reason) {
   std::wstring wide;
   if (!to_wide(path, &wide)) {
-    *error = EINVAL;
+    *reason = errno_words(EINVAL);
     return false;
   }
   place->folder = UniqueFd();
@@ -124,11 +124,7 @@ bool open_for_writing(const std::string& path, OutputFile* out, std::string* rea
     const SignalsHeld held;
     if (!open_path(path, GENERIC_WRITE, OPEN_ALWAYS, _O_WRONLY, &opened.handle, reason, &created))
       return false;
-    int error = 0;
-    if (!find_place(path, &opened.place, &error)) {
-      *reason = errno_words(error);
-      return false;
-    }
+    if (!find_place(path, &opened.place, reason)) return false;
     BY_HANDLE_FILE_INFORMATION made{};
     if (created && identity(handle_of(opened.handle.fd), &made)) {
       opened.watch =

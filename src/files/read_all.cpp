@@ -64,10 +64,10 @@ bool read_all(int fd, std::size_t limit, TextBuffer* out, bool* too_large, std::
       *reason = std::strerror(ENOMEM);
       return false;
     }
-    const long long got = read_some(fd, text.get() + size, capacity - size, reason);
-    if (got < 0) return false;
+    std::size_t got = 0;
+    if (!read_some(fd, text.get() + size, capacity - size, &got, reason)) return false;
     if (got == 0) break;
-    size += static_cast<std::size_t>(got);
+    size += got;
   }
   out->data = std::move(text);
   out->size = size;

@@ -14,13 +14,16 @@ bool declared_size(int fd, std::uintmax_t* size) {
   return true;
 }
 
-long long read_some(int fd, char* into, std::size_t wanted, std::string* reason) {
+bool read_some(int fd, char* into, std::size_t wanted, std::size_t* got, std::string* reason) {
   for (;;) {
-    const ssize_t got = ::read(fd, into, wanted);
-    if (got >= 0) return got;
+    const ssize_t n = ::read(fd, into, wanted);
+    if (n >= 0) {
+      *got = static_cast<std::size_t>(n);
+      return true;
+    }
     if (errno == EINTR) continue;
     *reason = std::strerror(errno);
-    return -1;
+    return false;
   }
 }
 

@@ -13,8 +13,9 @@ namespace bitloom {
 /// a device, which are read until they end.
 bool declared_size(int fd, std::uintmax_t* size);
 
-/// Reads up to `wanted` bytes into `into`: the count read, 0 at the end, or
-/// -1 with `reason` set. An interrupted read is tried again.
-long long read_some(int fd, char* into, std::size_t wanted, std::string* reason);
+/// Reads up to `wanted` bytes into `into` and sets `got` to the count read,
+/// 0 at the end; false with `reason` set when the read fails. An
+/// interrupted read is tried again.
+bool read_some(int fd, char* into, std::size_t wanted, std::size_t* got, std::string* reason);
 
 }  // namespace bitloom

@@ -19,22 +19,24 @@ bool declared_size(int fd, std::uintmax_t* size) {
 
 // Reads the handle behind `fd` with ReadFile, so that no C runtime text mode
 // can change a byte.
-long long read_some(int fd, char* into, std::size_t wanted, std::string* reason) {
+bool read_some(int fd, char* into, std::size_t wanted, std::size_t* got, std::string* reason) {
   const HANDLE handle = handle_of(fd);
   if (handle == INVALID_HANDLE_VALUE) {
     *reason = errno_words(EBADF);
-    return -1;
+    return false;
   }
-  DWORD got = 0;
-  if (::ReadFile(handle, into, static_cast<DWORD>(std::min<std::size_t>(wanted, DWORD{1} << 30)), &got,
+  DWORD n = 0;
+  *got = 0;
+  if (::ReadFile(handle, into, static_cast<DWORD>(std::min<std::size_t>(wanted, DWORD{1} << 30)), &n,
                  nullptr) == 0) {
     const DWORD error = ::GetLastError();
     // The writer of a pipe closing its end is the pipe's end of file.
-    if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
+    if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return true;
     *reason = error_words(error);
-    return -1;
+    return false;
   }
-  return got;
+  *got = n;
+  return true;
 }
 
 }  // namespace bitloom

@@ -31,6 +31,7 @@ TEST(BadInput, ImageIntoAFifo) { GTEST_SKIP() << "Windows has no FIFOs in the fi
 #include <sys/xattr.h>
 #endif
 
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -171,29 +172,45 @@ void open_to_all(const fs::path& dir) {
   }
 }
 
-std::string chain(int depth) {
-  std::string file = "[Main]\npack = bank1\n[Bank1]\nk0 = 0x01,\n";
-  for (int i = 1; i <= depth; ++i) {
-    file += "k" + std::to_string(i) + " = %(k" + std::to_string(i - 1) + ")s\n";
-  }
-  return file + "Digit1 = %(k" + std::to_string(depth) + ")s\n";
+// The text of a data file, made only when a row's set-up runs. Every test
+// process lists the whole catalogue to find its own row, so the large texts
+// below would otherwise be built again by each of them.
+struct LazyText {
+  std::function<std::string()> make;
+};
+
+std::string text_of(const std::string& text) { return text; }
+std::string text_of(const LazyText& text) { return text.make(); }
+
+LazyText chain(int depth) {
+  return {[depth] {
+    std::string file = "[Main]\npack = bank1\n[Bank1]\nk0 = 0x01,\n";
+    for (int i = 1; i <= depth; ++i) {
+      file += "k" + std::to_string(i) + " = %(k" + std::to_string(i - 1) + ")s\n";
+    }
+    return file + "Digit1 = %(k" + std::to_string(depth) + ")s\n";
+  }};
 }
 
-std::string bomb() {
-  std::string file = "[Main]\npack = bank1\n[Bank1]\nk0 = 0x01,\n";
-  for (int i = 1; i <= 30; ++i) {
-    file += "k" + std::to_string(i) + " = ";
-    for (int j = 0; j < 10; ++j) file += "%(k" + std::to_string(i - 1) + ")s";
-    file += "\n";
-  }
-  return file + "Digit1 = %(k30)s\n";
+LazyText bomb() {
+  return {[] {
+    std::string file = "[Main]\npack = bank1\n[Bank1]\nk0 = 0x01,\n";
+    for (int i = 1; i <= 30; ++i) {
+      file += "k" + std::to_string(i) + " = ";
+      for (int j = 0; j < 10; ++j) file += "%(k" + std::to_string(i - 1) + ")s";
+      file += "\n";
+    }
+    return file + "Digit1 = %(k30)s\n";
+  }};
 }
 
 // Two million keys in [Bank1]: about 21 MB of text, more than 64 MiB read.
-std::string many_keys() {
-  std::string file = "[Main]\npack = bank1\n[Bank1]\n";
-  for (int i = 0; i < 2'000'000; ++i) file += "k" + std::to_string(i) + "=1\n";
-  return file;
+LazyText many_keys() {
+  return {[] {
+    std::string file = "[Main]\npack = bank1\n[Bank1]\n";
+    for (int i = 0; i < 2'000'000; ++i) file += "k" + std::to_string(i) + "=1\n";
+    return file;
+  }};
 }
 
 // Good data and an old image, both open to the unprivileged user a row
@@ -303,10 +320,10 @@ void add_signal_rows(std::vector<Row>* rows) {
 }
 
 std::vector<Row> catalogue() {
-  const auto data = [](std::string text) { return [text](const fs::path& dir) { with_data(dir, text); }; };
-  const auto data_and_old = [](std::string text) {
+  const auto data = [](auto text) { return [text](const fs::path& dir) { with_data(dir, text_of(text)); }; };
+  const auto data_and_old = [](auto text) {
     return [text](const fs::path& dir) {
-      with_data(dir, text);
+      with_data(dir, text_of(text));
       with_old_image(dir);
     };
   };
@@ -1398,88 +1415,113 @@ std::string why_not_here(const Row& row) {
   return "";
 }
 
-TEST(BadInput, Catalogue) {
-  for (const Row& row : catalogue()) {
-    SCOPED_TRACE(row.what);
-    if (const std::string why = why_not_here(row); !why.empty()) {
-      std::printf("[ SKIPPED  ] row \"%s\": %s\n", row.what, why.c_str());
-      continue;
+// A row's test name: its words joined by underscores ("output on /dev/full"
+// is output_on_dev_full). Two rows whose names come out alike stop the test
+// program at its start, so no row can hide another.
+std::string row_name(const ::testing::TestParamInfo<Row>& info) {
+  std::string name;
+  for (const char* c = info.param.what; *c != '\0'; ++c) {
+    const unsigned char byte = static_cast<unsigned char>(*c);
+    if (std::isalnum(byte) != 0) {
+      name += *c;
+    } else if (!name.empty() && name.back() != '_') {
+      name += '_';
     }
-    TempDir dir;
-    if (row.setup) row.setup(dir.path);
-    if (::testing::Test::HasFatalFailure()) continue;
-    RunOptions options;
-    options.binary = row.binary;
-    options.file_size_limit = row.file_size_limit;
-    if (row.address_space_limit != RLIM_INFINITY && address_sanitizer) continue;
-    options.address_space_limit = row.address_space_limit;
-    // Root ignores permission bits, so those rows drop to an ordinary user.
-    options.as_nobody = row.unprivileged && ::geteuid() == 0;
-    options.groups = row.groups;
-    options.closed = row.closed;
-    options.stdout_path = row.stdout_path.empty() || row.stdout_path[0] == '/'
-                              ? row.stdout_path
-                              : (dir.path / row.stdout_path).string();
-    options.stdin_never_ends = row.stdin_never_ends;
-    options.stderr_broken = row.stderr_broken;
-    options.traced = row.traced;
-    options.inject = row.inject;
-    options.signal = row.signal;
-    options.made = row.made;
-    if (!row.stdin_text.empty()) {
-      write_file(dir.path / ".input", row.stdin_text);
-      options.stdin_path = (dir.path / ".input").string();
-    }
-    if (!row.stdin_file.empty()) options.stdin_path = (dir.path / row.stdin_file).string();
-    const fs::path image = dir.path / row.image;
-    const bool existed = fs::exists(fs::symlink_status(image));
-    const std::string before = is_file(image) ? read_file(image) : "";
-    const FileState state_before = state_of(image);
-
-    const Outcome result = run_in(dir.path, row.args, options);
-
-    EXPECT_EQ(result.status, row.status) << result.out << result.err;
-    EXPECT_NE(result.out.find(row.out), std::string::npos) << result.out;
-    EXPECT_NE(result.err.find(row.err), std::string::npos) << result.err;
-    switch (row.after) {
-      case After::old_kept:
-        EXPECT_EQ(read_file(image), before);
-        break;
-      case After::new_image:
-        EXPECT_EQ(read_file(image), row.expected);
-        break;
-      case After::absent:
-        EXPECT_FALSE(fs::exists(fs::symlink_status(image)));
-        break;
-      case After::untouched:
-        EXPECT_EQ(fs::exists(fs::symlink_status(image)), existed);
-        if (is_file(image)) {
-          EXPECT_EQ(read_file(image), before);
-        }
-        break;
-    }
-    // Whatever happened to its bytes, a file keeps its mode, owner, group,
-    // ACL and extended attributes.
-    const FileState state_after = state_of(image);
-    if (state_before.exists && state_after.exists && !row.attributes_change) {
-      EXPECT_EQ(state_after.st.st_mode, state_before.st.st_mode);
-      EXPECT_EQ(state_after.st.st_uid, state_before.st.st_uid);
-      EXPECT_EQ(state_after.st.st_gid, state_before.st.st_gid);
-      EXPECT_EQ(state_after.attributes, state_before.attributes);
-      if (row.inode != Inode::any) {
-        EXPECT_EQ(state_after.st.st_ino == state_before.st.st_ino, row.inode == Inode::kept);
-      }
-    }
-    if (!row.traced.empty() && row.inject.empty()) {
-      EXPECT_EQ(plain_calls(result.calls), row.calls);
-    }
-    for (const std::string& name : row.absent) {
-      EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path / name))) << name;
-    }
-    if (row.check) row.check(dir.path);
-    EXPECT_EQ(leftovers(dir.path), std::vector<std::string>{});
-    EXPECT_EQ(fs::is_symlink(dir.path / "quorvel.bin"), row.link_stays);
   }
+  while (!name.empty() && name.back() == '_') name.pop_back();
+  return name;
+}
+
+// gtest prints a row by its words, not its bytes.
+void PrintTo(const Row& row, std::ostream* out) { *out << '"' << row.what << '"'; }
+
+// One test per row, so that ctest lists, times and spreads them, and a
+// failure names its row.
+class Catalogue : public ::testing::TestWithParam<Row> {};
+
+INSTANTIATE_TEST_SUITE_P(BadInput, Catalogue, ::testing::ValuesIn(catalogue()), row_name);
+
+TEST_P(Catalogue, Row) {
+  const Row& row = GetParam();
+  SCOPED_TRACE(row.what);
+  if (const std::string why = why_not_here(row); !why.empty()) GTEST_SKIP() << why;
+  if (row.address_space_limit != RLIM_INFINITY && address_sanitizer) {
+    GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space, so a limit on it stops the "
+                    "program before it starts";
+  }
+  TempDir dir;
+  if (row.setup) row.setup(dir.path);
+  if (HasFatalFailure()) return;
+  RunOptions options;
+  options.binary = row.binary;
+  options.file_size_limit = row.file_size_limit;
+  options.address_space_limit = row.address_space_limit;
+  // Root ignores permission bits, so those rows drop to an ordinary user.
+  options.as_nobody = row.unprivileged && ::geteuid() == 0;
+  options.groups = row.groups;
+  options.closed = row.closed;
+  options.stdout_path = row.stdout_path.empty() || row.stdout_path[0] == '/'
+                            ? row.stdout_path
+                            : (dir.path / row.stdout_path).string();
+  options.stdin_never_ends = row.stdin_never_ends;
+  options.stderr_broken = row.stderr_broken;
+  options.traced = row.traced;
+  options.inject = row.inject;
+  options.signal = row.signal;
+  options.made = row.made;
+  if (!row.stdin_text.empty()) {
+    write_file(dir.path / ".input", row.stdin_text);
+    options.stdin_path = (dir.path / ".input").string();
+  }
+  if (!row.stdin_file.empty()) options.stdin_path = (dir.path / row.stdin_file).string();
+  const fs::path image = dir.path / row.image;
+  const bool existed = fs::exists(fs::symlink_status(image));
+  const std::string before = is_file(image) ? read_file(image) : "";
+  const FileState state_before = state_of(image);
+
+  const Outcome result = run_in(dir.path, row.args, options);
+
+  EXPECT_EQ(result.status, row.status) << result.out << result.err;
+  EXPECT_NE(result.out.find(row.out), std::string::npos) << result.out;
+  EXPECT_NE(result.err.find(row.err), std::string::npos) << result.err;
+  switch (row.after) {
+    case After::old_kept:
+      EXPECT_EQ(read_file(image), before);
+      break;
+    case After::new_image:
+      EXPECT_EQ(read_file(image), row.expected);
+      break;
+    case After::absent:
+      EXPECT_FALSE(fs::exists(fs::symlink_status(image)));
+      break;
+    case After::untouched:
+      EXPECT_EQ(fs::exists(fs::symlink_status(image)), existed);
+      if (is_file(image)) {
+        EXPECT_EQ(read_file(image), before);
+      }
+      break;
+  }
+  // Whatever happened to its bytes, a file keeps its mode, owner, group,
+  // ACL and extended attributes.
+  const FileState state_after = state_of(image);
+  if (state_before.exists && state_after.exists && !row.attributes_change) {
+    EXPECT_EQ(state_after.st.st_mode, state_before.st.st_mode);
+    EXPECT_EQ(state_after.st.st_uid, state_before.st.st_uid);
+    EXPECT_EQ(state_after.st.st_gid, state_before.st.st_gid);
+    EXPECT_EQ(state_after.attributes, state_before.attributes);
+    if (row.inode != Inode::any) {
+      EXPECT_EQ(state_after.st.st_ino == state_before.st.st_ino, row.inode == Inode::kept);
+    }
+  }
+  if (!row.traced.empty() && row.inject.empty()) {
+    EXPECT_EQ(plain_calls(result.calls), row.calls);
+  }
+  for (const std::string& name : row.absent) {
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path / name))) << name;
+  }
+  if (row.check) row.check(dir.path);
+  EXPECT_EQ(leftovers(dir.path), std::vector<std::string>{});
+  EXPECT_EQ(fs::is_symlink(dir.path / "quorvel.bin"), row.link_stays);
 }
 
 // The LPC data file from wherever the shell can hand it over: standard

@@ -90,7 +90,8 @@ TEST(UnpackRoundTrip, RandomImagesPackBackByteForByte) {
       const unsigned sparse = random() & 0xFF;  // lanes mostly 0, so trailing zero items occur
       std::vector<std::uint8_t> rom(2048);
       for (std::uint8_t& b : rom) {
-        unsigned byte = random() | ones;
+        // mt19937 draws 32 bits, which its 64-bit result type holds as they are.
+        unsigned byte = static_cast<unsigned>(random()) | ones;
         if (random() % 4 != 0) byte &= ~(sparse & ~ones);
         b = static_cast<std::uint8_t>(byte);
       }

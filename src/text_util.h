@@ -2,7 +2,9 @@
 // the buffer that holds a whole file's text.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,8 +29,23 @@ inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
 /// set to where the line after it starts. LF, CRLF and a lone CR (as old Mac
 /// editors write) each end a line; the last line may have no end.
 inline std::size_t line_length(std::string_view text, std::size_t* next) {
-  std::size_t end = 0;
-  while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+  // memchr reads many bytes a step, a loop over the bytes one: on a large
+  // file this search is most of the run. It looks for the LF, then for a CR
+  // before it, within a window that doubles, so that a file of lone CRs
+  // isn't searched to its end for an LF on every line.
+  std::size_t end = text.size();
+  for (std::size_t from = 0, window = 256; from < text.size(); from += window, window *= 2) {
+    const char* const start = text.data() + from;
+    const std::size_t size = std::min(window, text.size() - from);
+    const auto* lf = static_cast<const char*>(std::memchr(start, '\n', size));
+    const char* const stop = lf != nullptr ? lf : start + size;
+    const auto* cr =
+        static_cast<const char*>(std::memchr(start, '\r', static_cast<std::size_t>(stop - start)));
+    if (cr != nullptr || lf != nullptr) {
+      end = static_cast<std::size_t>((cr != nullptr ? cr : lf) - text.data());
+      break;
+    }
+  }
   *next = end == text.size()
               ? end
               : end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') + 1;

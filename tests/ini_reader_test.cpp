@@ -6,6 +6,7 @@
 #include "files/read_all.h"
 #include "text_util.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <stdexcept>
@@ -269,6 +270,64 @@ TEST(ReadConfig, ReadsFromADescriptorInPieces) {
   ASSERT_TRUE(config) << err.message;
   EXPECT_EQ(value_text(entry_of(*config, "S", "k")), std::string(200000, '1') + "\n2");
   EXPECT_EQ(value_text(entry_of(*config, "S", "j")), "x");
+}
+
+// A line ends at its first LF, CRLF or lone CR wherever that stands: the
+// search goes by windows of 256, 512, 1024... bytes, so line ends just
+// before, on and after a window's edge are worked out here by hand, and
+// random texts are checked against a byte-by-byte reading.
+TEST(LineLength, FindsTheFirstLineEndAcrossSearchWindows) {
+  struct Case {
+    std::string text;
+    std::size_t length;
+    std::size_t next;
+  };
+  const std::string x255(255, 'x');
+  const Case cases[] = {
+      {"", 0, 0},
+      {"abc", 3, 3},
+      {"a\nb", 1, 2},
+      {"a\r\nb", 1, 3},
+      {"a\rb", 1, 2},
+      {"a\r", 1, 2},
+      {"\n\r", 0, 1},
+      {"\r\r\n", 0, 1},
+      {x255 + "\r\nb", 255, 257},  // CR last in the first window, its LF in the second
+      {x255 + "x\r", 256, 257},    // a lone CR first in the second window
+      {x255 + "x\n", 256, 257},    // an LF first in the second window
+      {std::string(300, 'x') + "\r" + std::string(5000, 'y') + "\n", 300, 301},  // lone CR, LF far on
+      {std::string(100, 'x') + "\n" + std::string(400, 'y') + "\r", 100, 101},   // LF before a CR
+      {std::string(767, 'x') + "\r\n", 767, 769},  // CRLF across the second window's edge
+      {std::string(70000, 'x') + "\r", 70000, 70001},
+      {std::string(1000, 'x'), 1000, 1000},  // no line end at all
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.text.size());
+    std::size_t next = 99;
+    EXPECT_EQ(line_length(row.text, &next), row.length);
+    EXPECT_EQ(next, row.next);
+  }
+
+  std::uint32_t seed = 12345;
+  const auto random = [&seed](std::uint32_t below) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % below;
+  };
+  for (int round = 0; round < 2000; ++round) {
+    std::string text(random(3000), 'x');
+    for (std::uint32_t ends = random(4); ends > 0; --ends) {
+      if (!text.empty()) text[random(static_cast<std::uint32_t>(text.size()))] = random(2) ? '\r' : '\n';
+    }
+    std::size_t end = 0;
+    while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+    std::size_t want_next = end;
+    if (end < text.size())
+      want_next += text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1;
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::size_t next = 0;
+    ASSERT_EQ(line_length(text, &next), end);
+    ASSERT_EQ(next, want_next);
+  }
 }
 
 }  // namespace

@@ -608,7 +608,13 @@ void feed_digit_list(DigitListReader& r, std::string_view piece) {
   while (true) {
     std::uint8_t quick = 0;
     if (r.pending.empty() && quick_item(p, end, &p, &quick)) {
-      add_item(*r.list, r.keep, quick, false, {});
+      // Past the digit's room an item is only counted: most items of a
+      // large file, so the call is saved for those that are kept.
+      if (r.list->count < r.keep) {
+        add_item(*r.list, r.keep, quick, false, {});
+      } else {
+        ++r.list->count;
+      }
       continue;
     }
     // Up to the next comma, counting line breaks on the way: one pass.

@@ -260,6 +260,14 @@ std::vector<DiagnosticCase> cases() {
        "[Main]\npack = bank0 bank1\n[Bank1]\n  DIGIT1 = " + repeated("1, ", 130) + "\n",
        {"bitloom.ini:4:3: warning: Bank1 'DIGIT1' has 130 bytes; only the first 128 fit"},
        0},
+      // The count passes the room, and the last item that fits has bit 7:
+      // both losses are told.
+      {"more items than fit, and bit 7 of the last that fits",
+       "[Main]\npack = bank0 bank1\n[Bank0]\nDigit2 = " + repeated("0, ", 127) + "0x80, 0x80\n",
+       {"bitloom.ini:4:1: warning: Bank0 'Digit2' has 129 bytes; only the first 128 fit",
+        "bitloom.ini:4:1: warning: Bank0 'Digit2' byte 128 has bit 7 set, but the image has no room for that "
+        "last bit"},
+       0},
       {"an item outside a byte",
        "[DEFAULT]\nDigit2 = 1, 0x1FF\n[Main]\npack = bank0\n[Bank0]\n",
        {"bitloom.ini:2:1: warning: Bank0 'Digit2' byte 2 ('0x1FF') is outside -128..255; only its low eight "

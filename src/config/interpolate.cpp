@@ -57,6 +57,19 @@ Target look_up(const ConfigSection& section, const ConfigSection* defaults, std:
 
 }  // namespace
 
+ValueToken first_token(std::string_view line) {
+  using Kind = ValueToken::Kind;
+  if (line.front() != '%') return {Kind::text, line.substr(0, line.find('%')), {}};
+  if (line.starts_with("%%")) return {Kind::percent, line.substr(0, 2), {}};
+  if (line.starts_with("%(")) {
+    const std::size_t close = line.find(')', 2);
+    if (close != std::string_view::npos && close > 2 && line.compare(close, 2, ")s") == 0) {
+      return {Kind::reference, line.substr(0, close + 2), line.substr(2, close - 2)};
+    }
+  }
+  return {Kind::stray, line.substr(0, 1), {}};
+}
+
 bool substitute(const Config& config, const ConfigSection& section, const ConfigEntry& entry,
                 const TextSink& sink, SubstitutionFault* err, const SubstitutionLimits& limits) {
   const ConfigSection* defaults = find_section(config, default_section);
@@ -104,39 +117,37 @@ bool substitute(const Config& config, const ConfigSection& section, const Config
       frame.line = next;
     }
 
-    // A reference never spans lines: a line break can't stand in a key name.
-    const std::string_view text = frame.line;
-    const std::size_t percent = text.find('%');
-    if (!emit(text.substr(0, percent))) return false;
-    if (percent == std::string_view::npos) {
+    if (frame.line.empty()) {
       frame.in_line = false;
       continue;
     }
-    if (text.compare(percent, 2, "%%") == 0) {
-      if (!emit(text.substr(percent, 1))) return false;
-      frame.line.remove_prefix(percent + 2);
-      continue;
-    }
-    const std::size_t close = text.find(')', percent);
-    if (text.compare(percent, 2, "%(") != 0 || close == std::string_view::npos || close == percent + 2 ||
-        text.compare(close, 2, ")s") != 0) {
+    const ValueToken token = first_token(frame.line);
+    if (token.kind == ValueToken::Kind::stray) {
       return fail("a '%' must be written '%%' or start '%(name)s', got " +
-                      quote(text.substr(percent, 12), 12) + " " + where(*frame.entry),
+                      quote(frame.line.substr(0, 12), 12) + " " + where(*frame.entry),
                   "stray '%' in " + quote(key_name(*frame.entry)) +
                       ": write '%%' for a percent sign, or '%(name)s' to take the value of key 'name'",
-                  frame.entry, text.data() + percent);
+                  frame.entry, token.written.data());
     }
-    const std::string_view name = text.substr(percent + 2, close - percent - 2);
-    frame.line.remove_prefix(close + 2);
-
-    const char* const reference = text.data() + percent;
+    frame.line.remove_prefix(token.written.size());
+    if (token.kind == ValueToken::Kind::text) {
+      if (!emit(token.written)) return false;
+      continue;
+    }
+    if (token.kind == ValueToken::Kind::percent) {
+      if (!emit(token.written.substr(0, 1))) return false;
+      continue;
+    }
+    const std::string_view name = token.name;
+    const char* const reference = token.written.data();
     const Target target = look_up(section, defaults, name);
     if (target.entry == nullptr) {
       const std::string what = "%(" + std::string(name) + ")s";
-      return fail(
-          what + " " + where(*frame.entry) + " names no key in [" + section.name + "] or [DEFAULT]",
-          what + " names no key in [" + section.name + "] or [DEFAULT]; add the key there, or mend the name",
-          frame.entry, reference);
+      return fail(what + " " + where(*frame.entry) + " names no key in [" + section.name + "] or [" +
+                      std::string(default_section) + "]",
+                  what + " names no key in [" + section.name + "] or [" + std::string(default_section) +
+                      "]; add the key there, or mend the name",
+                  frame.entry, reference);
     }
     if (marks.empty()) {
       marks.assign(section.entries.size() + (defaults == nullptr ? 0 : defaults->entries.size()), 0);

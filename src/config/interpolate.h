@@ -10,6 +10,26 @@
 
 namespace bitloom {
 
+/// One piece of a value's line, as substitution reads it.
+struct ValueToken {
+  enum class Kind {
+    text,       ///< text as it stands, up to the next '%' or the line's end
+    percent,    ///< "%%", which stands for one '%'
+    reference,  ///< "%(name)s", which stands for the value of key `name`
+    stray,      ///< a '%' that starts neither of the two: an error where a value is taken
+  };
+  Kind kind = Kind::text;
+  std::string_view written;  ///< the token as it stands in the line; a stray is its '%' alone
+  std::string_view name;     ///< what a reference names: not empty, without ')'
+};
+
+/// The first token of `line`, which must not be empty. This is the one
+/// place that says what "%%" and "%(name)s" are: substitution, the notes
+/// that trace an item through references, and the lint's helper keys all
+/// read values with it. A reference never spans lines: a line break can't
+/// stand in a key name.
+ValueToken first_token(std::string_view line);
+
 /// How much one taken value's references may give and cost.
 struct SubstitutionLimits {
   /// The text that references add to the value, counted once where it

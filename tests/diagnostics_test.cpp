@@ -145,6 +145,16 @@ std::vector<DiagnosticCase> cases() {
         "bitloom.ini:2:14: note: the item is written here, in 'stop', and reaches Digit7 through %(name)s"},
        1,
        "Error: Bank1 Digit7 (line 7): '0o9' is not a number"},
+      // The trace reads references as substitution does: the name ends at
+      // the first ')', so "%(b" inside it is part of the name, not a second
+      // reference.
+      {"an item traced through a key whose name holds '%('",
+       "[Main]\npack = bank0\n[Bank0]\nb = x1,\na%(b = %(b)s\nDigit1 = %(a%(b)s\n",
+       {"bitloom.ini:6:10: error: Bank0 Digit1: 'x1' is not a number" + item_hint,
+        "bitloom.ini:5:8: note: by way of 'a%(b', which takes %(b)s here",
+        "bitloom.ini:4:5: note: the item is written here, in 'b', and reaches Digit1 through %(name)s"},
+       1,
+       "Error: Bank0 Digit1 (line 6): 'x1' is not a number"},
       {"an item made of two keys' text",
        "[Main]\npack = bank0\n[Bank0]\nx = G\nDigit5 = 1, 0x%(x)s\n",
        {"bitloom.ini:5:1: error: Bank0 Digit5: '0xG' is not a number" + item_hint +

@@ -1,7 +1,6 @@
 #include "config/lpc_config.h"
 
 #include <algorithm>
-#include <array>
 
 #include "config/interpolate.h"
 #include "config/lint.h"

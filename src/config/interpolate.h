@@ -30,7 +30,8 @@ struct ValueToken {
 /// stand in a key name.
 ValueToken first_token(std::string_view line);
 
-/// How much one taken value's references may give and cost.
+/// How much one taken value's references may give and cost. Both limits
+/// stay below 4 GiB, so what a key gives within them fits 32 bits.
 struct SubstitutionLimits {
   /// The text that references add to the value, counted once where it
   /// reaches the digit reader: past 64 MiB no ROM's data can be meant.
@@ -59,9 +60,13 @@ struct SubstitutionFault {
 /// Expands the value of `entry` as seen from `section`: "%%" stands for "%",
 /// "%(name)s" for the expanded value of key `name` in `section` or DEFAULT.
 /// The text goes to `sink` as it is read, so no expansion is ever stored:
-/// memory follows the depth of the references, never their output. On
-/// failure `err` names the reason: a stray '%', a missing key, a loop, or an
-/// expansion beyond one of the two limits.
+/// memory follows the depth of the references, never their output. Each
+/// reference is measured before its text is given: the length and work of
+/// every key it reaches are taken once and kept, so a reference that would
+/// pass a limit is refused at once, however much text it stands for. On
+/// failure `err` names the first fault the expansion would meet: a stray
+/// '%', a missing key, a loop, or an expansion beyond one of the two limits;
+/// the sink may have had part of the value by then.
 bool substitute(const Config& config, const ConfigSection& section, const ConfigEntry& entry,
                 const TextSink& sink, SubstitutionFault* err, const SubstitutionLimits& limits = {});
 

@@ -41,8 +41,11 @@ int stop(const StandardStreams& streams, const std::string& message) {
 
 // Prints the diagnostics not printed yet, in compiler form, on stderr; and
 // once they are all in, how many errors were found beyond those shown.
-void print_diagnostics(const std::string& file, const Diagnostics& diagnostics, std::size_t* printed,
+void print_diagnostics(const std::string& file, Diagnostics& diagnostics, std::size_t* printed,
                        bool last = false) {
+  // The warnings of each step are all in by now: a kind past its cap gets
+  // its count here, after the ones shown.
+  note_unshown_warnings(&diagnostics);
   for (; *printed < diagnostics.shown.size(); ++*printed) {
     std::fprintf(stderr, "%s\n", diagnostic_line(file, diagnostics.shown[*printed]).c_str());
   }

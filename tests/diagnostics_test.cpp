@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "config/diagnostics.h"
 #include "run_binary.h"
 
 namespace bitloom {
@@ -339,6 +340,46 @@ TEST(Diagnostics, ACleanFileWithHelperKeysSaysNothing) {
   const Outcome result = run_in(dir.path, {});
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_EQ(result.err, "");
+}
+
+// The record itself: each kind of warning is shown 20 times, and a note
+// counts the rest once its kind is all in; lost data is never capped, and
+// errors keep their own count.
+TEST(DiagnosticsRecord, ShowsTwentyWarningsOfAKindThenCountsThem) {
+  Diagnostics diagnostics;
+  for (std::size_t i = 1; i <= 25; ++i) {
+    add_warning(&diagnostics, WarningKind::text_after_header, i, 1, "after " + std::to_string(i));
+    add_warning(&diagnostics, WarningKind::lost_data, i, 2, "lost " + std::to_string(i));
+  }
+  EXPECT_FALSE(shows_warning(&diagnostics, WarningKind::text_after_header));
+  EXPECT_TRUE(shows_warning(&diagnostics, WarningKind::key_near_miss));
+  count_warning(&diagnostics, WarningKind::text_after_header);
+  note_unshown_warnings(&diagnostics);
+  note_unshown_warnings(&diagnostics);  // nothing new to count
+  for (std::size_t i = 1; i <= 21; ++i) {
+    add_warning(&diagnostics, WarningKind::key_near_miss, 100 + i, 3, "key " + std::to_string(i));
+  }
+  add_error(&diagnostics, 200, 4, "an error");
+  note_unshown_warnings(&diagnostics);
+
+  std::vector<std::string> expected;
+  for (std::size_t i = 1; i <= 25; ++i) {
+    if (i <= 20) expected.push_back("t:" + std::to_string(i) + ":1: warning: after " + std::to_string(i));
+    expected.push_back("t:" + std::to_string(i) + ":2: warning: lost " + std::to_string(i));
+  }
+  expected.push_back("t: note: 6 more warnings about text after a section header not shown; 26 in all");
+  for (std::size_t i = 1; i <= 20; ++i) {
+    expected.push_back("t:" + std::to_string(100 + i) + ":3: warning: key " + std::to_string(i));
+  }
+  expected.push_back("t:200:4: error: an error");
+  expected.push_back(
+      "t: note: 1 more warning about key names one slip from a key that is read not shown; 21 in all");
+  std::string got;
+  for (const Diagnostic& d : diagnostics.shown) got += diagnostic_line("t", d) + "\n";
+  std::string want;
+  for (const std::string& line : expected) want += line + "\n";
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(diagnostics.errors, 1u);
 }
 
 }  // namespace

@@ -297,7 +297,7 @@ void warn_about_lost_data(std::string_view bank, const DigitList& digit, std::si
                           Diagnostics* diagnostics) {
   const std::string name = std::string(bank) + " " + quote(digit.key);
   const auto warn = [&](const std::string& text) {
-    add_warning(diagnostics, digit.line, digit.column, text);
+    add_warning(diagnostics, WarningKind::lost_data, digit.line, digit.column, text);
   };
   if (digit.count > bank_len) {
     warn(name + " has " + std::to_string(digit.count) + " bytes; only the first " + std::to_string(bank_len) +

@@ -1,6 +1,7 @@
 #include "config/lint.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,13 +80,18 @@ void mark_helpers(std::string_view text, const std::vector<std::string>& keys, s
 }  // namespace
 
 void warn_about_near_misses(const Config& config, Diagnostics* diagnostics) {
-  struct Warning {
-    std::size_t line;
-    std::size_t column;
-    std::string message;
-    std::string key;  // lower case, for a key: no warning when some %(name)s names it
+  // A slip found. Its message is made only when it is shown: a file may
+  // hold a great many slips, and each kind shows only the first few.
+  constexpr std::size_t numbered = 0xFF;  // Digit0 or Digit9, rather than a typo
+  struct Slip {
+    std::uint32_t line;
+    const char* at;                // where the name stands, for the column
+    std::string_view name;         // as the file spells it
+    std::string_view target;       // a section's: the name it slips from
+    const ConfigSection* section;  // a key's: where it stands; null for a section
+    std::size_t key;               // a key's: the place in `keys` it is one typo from, or `numbered`
   };
-  std::vector<Warning> warnings;
+  std::vector<Slip> slips;
   const std::string_view text = config.text.view();
   const ConfigSection* main = find_section(config, main_section);
   const bool has_main = main != nullptr;
@@ -109,11 +115,7 @@ void warn_about_near_misses(const Config& config, Diagnostics* diagnostics) {
     }
     // Without [Main] the run stops, and its error points at the near miss.
     if (slip.empty() || (slip == main_section && !has_main)) continue;
-    warnings.push_back({header.line, column_in(text, header.name - 1),
-                        "section [" + std::string(name) + "] is never read: it " +
-                            slip_words(name, slip, true) + " [" + std::string(slip) +
-                            "]; section names are matched exactly",
-                        ""});
+    slips.push_back({header.line, header.name - 1, name, slip, nullptr, 0});
   }
   // The keys a run reads, in lower case as keys are compared: pack first.
   std::vector<std::string> keys = {std::string(pack_key)};
@@ -127,45 +129,57 @@ void warn_about_near_misses(const Config& config, Diagnostics* diagnostics) {
       if (entry.key_size < 3 || entry.key_size > 7) continue;
       const std::string lower = to_lower(key_name(entry));
       if (std::find(keys.begin(), keys.end(), lower) != keys.end()) continue;
-      std::string message;
+      std::size_t key = keys.size();
       if (lower == digit_stem + "0" || lower == digit_stem + std::to_string(digits_per_bank + 1)) {
-        message =
-            "is never read: digits are numbered " + digit_key(0) + " to " + digit_key(digits_per_bank - 1);
+        key = numbered;
       } else {
-        for (std::size_t k = 0; k < keys.size(); ++k) {
-          if (k == 0 && !has_pack) continue;
-          if (one_typo(lower, keys[k])) {
-            message = "is never read: it is one typo away from " +
-                      quote(k == 0 ? std::string(pack_key) : digit_key(k - 1));
-            break;
-          }
+        for (std::size_t k = 0; k < keys.size() && key == keys.size(); ++k) {
+          if ((k != 0 || has_pack) && one_typo(lower, keys[k])) key = k;
         }
       }
-      if (message.empty()) continue;
-      warnings.push_back({entry.line, column_in(text, entry.key),
-                          "key " + quote(key_name(entry)) + " in [" + section->name + "] " + message, lower});
+      if (key == keys.size()) continue;
+      slips.push_back({entry.line, entry.key, key_name(entry), {}, section, key});
     }
   }
-  if (warnings.empty()) return;
+  if (slips.empty()) return;
 
   // A key named by some %(name)s is a helper of the file's own.
   std::vector<std::string> warned;
-  for (const Warning& warning : warnings) {
-    if (!warning.key.empty()) warned.push_back(warning.key);
+  for (const Slip& slip : slips) {
+    if (slip.section != nullptr) warned.push_back(to_lower(slip.name));
   }
   std::sort(warned.begin(), warned.end());
   warned.erase(std::unique(warned.begin(), warned.end()), warned.end());
   std::vector<bool> helper(warned.size(), false);
   if (!warned.empty()) mark_helpers(text, warned, &helper);
 
-  std::sort(warnings.begin(), warnings.end(),
-            [](const Warning& a, const Warning& b) { return a.line < b.line; });
-  for (Warning& warning : warnings) {
-    if (!warning.key.empty()) {
-      const auto at = std::lower_bound(warned.begin(), warned.end(), warning.key);
-      if (helper[static_cast<std::size_t>(at - warned.begin())]) continue;
+  // Each header and key has a line of its own, so the order is the file's.
+  std::sort(slips.begin(), slips.end(), [](const Slip& a, const Slip& b) { return a.line < b.line; });
+  for (const Slip& slip : slips) {
+    if (slip.section == nullptr) {
+      if (!shows_warning(diagnostics, WarningKind::section_near_miss)) {
+        count_warning(diagnostics, WarningKind::section_near_miss);
+        continue;
+      }
+      add_warning(diagnostics, WarningKind::section_near_miss, slip.line, column_in(text, slip.at),
+                  "section [" + std::string(slip.name) + "] is never read: it " +
+                      slip_words(slip.name, slip.target, true) + " [" + std::string(slip.target) +
+                      "]; section names are matched exactly");
+      continue;
     }
-    add_warning(diagnostics, warning.line, warning.column, std::move(warning.message));
+    const auto at = std::lower_bound(warned.begin(), warned.end(), to_lower(slip.name));
+    if (helper[static_cast<std::size_t>(at - warned.begin())]) continue;
+    if (!shows_warning(diagnostics, WarningKind::key_near_miss)) {
+      count_warning(diagnostics, WarningKind::key_near_miss);
+      continue;
+    }
+    const std::string why =
+        slip.key == numbered
+            ? "is never read: digits are numbered " + digit_key(0) + " to " + digit_key(digits_per_bank - 1)
+            : "is never read: it is one typo away from " +
+                  quote(slip.key == 0 ? std::string(pack_key) : digit_key(slip.key - 1));
+    add_warning(diagnostics, WarningKind::key_near_miss, slip.line, column_in(text, slip.at),
+                "key " + quote(slip.name) + " in [" + slip.section->name + "] " + why);
   }
 }
 

@@ -144,7 +144,7 @@ bool select_pack_mode(const Config& config, PackMode* mode, ConfigError* err, Di
   // A remark can't follow a value, so "bank0 ; bank1 later" selects both.
   const std::size_t remark = value.find(';') != std::string::npos ? value.find(';') : value.find(" #");
   if (remark != std::string::npos) {
-    add_warning(diagnostics, pack->line, value_column,
+    add_warning(diagnostics, WarningKind::pack_remark, pack->line, value_column,
                 "pack value " + quote(value) + " holds '" +
                     std::string(1, value[value.find_first_of(";#", remark)]) +
                     "', which starts no remark after a value: the whole text counts and selects " +

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "config/ini_reader.h"
-#include "config/lpc_config.h"
+#include "config/digit_list.h"
 #include "image/pack.h"
 #include "cli/command_line.h"
 #include "run.h"

@@ -9,10 +9,15 @@ shape "typical" (default): two banks, eight long digits each, spread over
 many continuation lines, with remark lines and %(name)s references between
 them. Pathological shapes: "lines" (one value of 1,000,000 continuation
 lines), "remarks" (10,000 remark lines inside one value), "chain" (a
-substitution chain 1,000 references deep). Memory shapes, written
+substitution chain 1,000 references deep), and "doubling_percent",
+"doubling_zero", "doubling_hex" (keys c1 to c39 each naming the one before
+twice, over a leaf of %%, 0, or F after 0x: refused, so no image is
+written). Memory shapes, written
 "name:count": "sections" (count sections the run never reads), "bank_keys"
 (count keys in [Bank0]), "other_keys" (count keys in a section the run
-never reads) and "deep_chain" (a chain count references deep). The expected image is packed
+never reads), "deep_chain" (a chain count references deep) and "flood"
+(count headers with text after them, and 25 keys one typo from Digit1:
+warnings of two kinds). The expected image is packed
 here, independently of bitloom, from the items the generator wrote.
 
 "pack" packs a plain LPC data file on its own (sections, remark lines,
@@ -93,6 +98,14 @@ def pathological(shape, out):
                 yield ("# remark\n", [])
             yield ("  3,\n", [3])
         return one_digit(out, body())
+    if shape.startswith("doubling_"):  # 2^39 leaves, refused: no image
+        leaf, before = {"doubling_percent": ("%%", ""), "doubling_zero": ("0", ""),
+                        "doubling_hex": ("F", "0x")}[shape]
+        out.write(f"[Main]\npack = bank0\n[Bank0]\nc0 = {leaf}\n")
+        for i in range(1, 40):
+            out.write(f"c{i} = %(c{i - 1})s%(c{i - 1})s\n")
+        out.write(f"Digit1 = {before}%(c39)s\n")
+        return None
     if shape == "chain":
         out.write("[Main]\npack = bank0\n[Bank0]\nk0 = 0x05,\n")
         for i in range(1, 1001):
@@ -114,6 +127,14 @@ def pathological(shape, out):
             out.write("[Other]\n")
         for i in range(count):
             out.write(f"k{i}=1\n")
+        return pack_bank([[5]] + [[]] * 7, 256)
+    if name == "flood":  # warnings of two kinds: `count` headers with text after them, 25 keys one typo off
+        out.write("[Main]\npack = bank0\n[Bank0]\nDigit1 = 0x05,\n")
+        every = max(1, count // 25)
+        for i in range(count):
+            out.write("[DEFAULT]x\n")
+            if i % every == 0 and i // every < 25:
+                out.write(f"Digit{chr(ord('a') + i // every)} = 1\n")
         return pack_bank([[5]] + [[]] * 7, 256)
     if name == "deep_chain":  # a substitution chain `count` references deep
         out.write("[Main]\npack = bank0\n[Bank0]\nk0 = 0x05,\n")
@@ -189,6 +210,8 @@ def main():
     shape = sys.argv[4] if len(sys.argv) > 4 else "typical"
     with open(sys.argv[2], "w", buffering=1 << 20) as out:
         image = typical(size, out) if shape == "typical" else pathological(shape, out)
+    if image is None:  # a file bitloom must refuse
+        return
     assert len(image) == 2048
     with open(sys.argv[3], "wb") as f:
         f.write(image)

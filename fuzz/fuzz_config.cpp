@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "config/ini_reader.h"
+#include "config/lint.h"
 #include "config/lpc_config.h"
 #include "image/pack.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "config/lpc_config.h"
+#include "config/digit_list.h"
 
 using namespace bitloom;
 

@@ -6,9 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace bitloom {
@@ -30,13 +28,9 @@ inline constexpr std::uint8_t erased_byte = 0xFF;
 
 /// The banks to build, in order, and how many bytes each digit may hold.
 struct PackMode {
-  std::vector<std::string> banks;  ///< "Bank0", "Bank1" or both, Bank0 first
+  std::vector<std::string> banks;  ///< bank section names, in the order the ROM holds them
   std::size_t bank_len = 0;        ///< 256 for one bank, 128 for two
 };
-
-/// The pack mode that a `pack` value names: both banks when it holds
-/// "bank0" and "bank1", else the one it holds, else none. Case matters.
-std::optional<PackMode> pack_mode_for(std::string_view value);
 
 /// The bytes a bank image takes: one per bit of each of bank_len items. The
 /// lead byte takes the room of the last slice, which is never stored.

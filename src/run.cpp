@@ -6,7 +6,9 @@
 
 #include "config/diagnostics.h"
 #include "config/ini_reader.h"
+#include "config/lint.h"
 #include "config/lpc_config.h"
+#include "config/names.h"
 #include "files/standard_output.h"
 #include "files/read_all.h"
 #include "files/replace_file.h"
@@ -39,8 +41,11 @@ int stop(const StandardStreams& streams, const std::string& message) {
 
 // Prints the diagnostics not printed yet, in compiler form, on stderr; and
 // once they are all in, how many errors were found beyond those shown.
-void print_diagnostics(const std::string& file, const Diagnostics& diagnostics, std::size_t* printed,
+void print_diagnostics(const std::string& file, Diagnostics& diagnostics, std::size_t* printed,
                        bool last = false) {
+  // The warnings of each step are all in by now: a kind past its cap gets
+  // its count here, after the ones shown.
+  note_unshown_warnings(&diagnostics);
   for (; *printed < diagnostics.shown.size(); ++*printed) {
     std::fprintf(stderr, "%s\n", diagnostic_line(file, diagnostics.shown[*printed]).c_str());
   }
@@ -51,30 +56,6 @@ void print_diagnostics(const std::string& file, const Diagnostics& diagnostics, 
                                         std::to_string(more) + " more error" + (more == 1 ? "" : "s") +
                                             " not shown; " + std::to_string(diagnostics.errors) + " in all"})
                      .c_str());
-  }
-}
-
-// The image keeps the layout the ROM expects, but the user should know when
-// a digit lost data on the way in: the warning names the key as the file
-// spells it, where it stands.
-void warn_about_lost_data(const std::string& bank, const DigitList& digit, std::size_t bank_len,
-                          Diagnostics* diagnostics) {
-  const std::string name = bank + " " + quote(digit.key);
-  const auto warn = [&](const std::string& text) {
-    add_warning(diagnostics, digit.line, digit.column, text);
-  };
-  if (digit.count > bank_len) {
-    warn(name + " has " + std::to_string(digit.count) + " bytes; only the first " + std::to_string(bank_len) +
-         " fit");
-  }
-  if (digit.wide_items > 0) {
-    warn(name + " byte " + std::to_string(digit.first_wide + 1) + " (" + quote(digit.first_wide_text) +
-         ") is outside -128..255; only its low eight bits are packed" +
-         (digit.wide_items > 1 ? " (" + std::to_string(digit.wide_items - 1) + " more like it)" : ""));
-  }
-  if (digit.bytes.size() == bank_len && ((digit.bytes.back() >> unstored_bit) & 1u) != 0) {
-    warn(name + " byte " + std::to_string(bank_len) + " has bit " + std::to_string(unstored_bit) +
-         " set, but the image has no room for that last bit");
   }
 }
 
@@ -116,9 +97,7 @@ int run_steps(const RunPaths& paths, const StandardStreams& streams, const std::
   const bool selected = select_pack_mode(*config, &mode, &error, &diagnostics);
   print_diagnostics(file, diagnostics, &printed, !selected);
   if (!selected) return stop(streams, error.message);
-  std::string banks;
-  for (const std::string& bank : mode.banks) banks += (banks.empty() ? "" : " and ") + to_lower(bank);
-  report("Converting " + banks + ", data length " + std::to_string(mode.bank_len) + " bytes");
+  report("Converting " + bank_words(mode) + ", data length " + std::to_string(mode.bank_len) + " bytes");
 
   BankData bank_data;
   const bool read = read_digits(*config, mode, &bank_data, &error, &diagnostics);

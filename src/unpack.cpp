@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "config/lpc_config.h"
 #include "config/lpc_writer.h"
 #include "files/standard_output.h"
 #include "files/read_all.h"

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "config/diagnostics.h"
 #include "run_binary.h"
 
 namespace bitloom {
@@ -145,6 +146,16 @@ std::vector<DiagnosticCase> cases() {
         "bitloom.ini:2:14: note: the item is written here, in 'stop', and reaches Digit7 through %(name)s"},
        1,
        "Error: Bank1 Digit7 (line 7): '0o9' is not a number"},
+      // The trace reads references as substitution does: the name ends at
+      // the first ')', so "%(b" inside it is part of the name, not a second
+      // reference.
+      {"an item traced through a key whose name holds '%('",
+       "[Main]\npack = bank0\n[Bank0]\nb = x1,\na%(b = %(b)s\nDigit1 = %(a%(b)s\n",
+       {"bitloom.ini:6:10: error: Bank0 Digit1: 'x1' is not a number" + item_hint,
+        "bitloom.ini:5:8: note: by way of 'a%(b', which takes %(b)s here",
+        "bitloom.ini:4:5: note: the item is written here, in 'b', and reaches Digit1 through %(name)s"},
+       1,
+       "Error: Bank0 Digit1 (line 6): 'x1' is not a number"},
       {"an item made of two keys' text",
        "[Main]\npack = bank0\n[Bank0]\nx = G\nDigit5 = 1, 0x%(x)s\n",
        {"bitloom.ini:5:1: error: Bank0 Digit5: '0xG' is not a number" + item_hint +
@@ -260,6 +271,14 @@ std::vector<DiagnosticCase> cases() {
        "[Main]\npack = bank0 bank1\n[Bank1]\n  DIGIT1 = " + repeated("1, ", 130) + "\n",
        {"bitloom.ini:4:3: warning: Bank1 'DIGIT1' has 130 bytes; only the first 128 fit"},
        0},
+      // The count passes the room, and the last item that fits has bit 7:
+      // both losses are told.
+      {"more items than fit, and bit 7 of the last that fits",
+       "[Main]\npack = bank0 bank1\n[Bank0]\nDigit2 = " + repeated("0, ", 127) + "0x80, 0x80\n",
+       {"bitloom.ini:4:1: warning: Bank0 'Digit2' has 129 bytes; only the first 128 fit",
+        "bitloom.ini:4:1: warning: Bank0 'Digit2' byte 128 has bit 7 set, but the image has no room for that "
+        "last bit"},
+       0},
       {"an item outside a byte",
        "[DEFAULT]\nDigit2 = 1, 0x1FF\n[Main]\npack = bank0\n[Bank0]\n",
        {"bitloom.ini:2:1: warning: Bank0 'Digit2' byte 2 ('0x1FF') is outside -128..255; only its low eight "
@@ -321,6 +340,46 @@ TEST(Diagnostics, ACleanFileWithHelperKeysSaysNothing) {
   const Outcome result = run_in(dir.path, {});
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_EQ(result.err, "");
+}
+
+// The record itself: each kind of warning is shown 20 times, and a note
+// counts the rest once its kind is all in; lost data is never capped, and
+// errors keep their own count.
+TEST(DiagnosticsRecord, ShowsTwentyWarningsOfAKindThenCountsThem) {
+  Diagnostics diagnostics;
+  for (std::size_t i = 1; i <= 25; ++i) {
+    add_warning(&diagnostics, WarningKind::text_after_header, i, 1, "after " + std::to_string(i));
+    add_warning(&diagnostics, WarningKind::lost_data, i, 2, "lost " + std::to_string(i));
+  }
+  EXPECT_FALSE(shows_warning(&diagnostics, WarningKind::text_after_header));
+  EXPECT_TRUE(shows_warning(&diagnostics, WarningKind::key_near_miss));
+  count_warning(&diagnostics, WarningKind::text_after_header);
+  note_unshown_warnings(&diagnostics);
+  note_unshown_warnings(&diagnostics);  // nothing new to count
+  for (std::size_t i = 1; i <= 21; ++i) {
+    add_warning(&diagnostics, WarningKind::key_near_miss, 100 + i, 3, "key " + std::to_string(i));
+  }
+  add_error(&diagnostics, 200, 4, "an error");
+  note_unshown_warnings(&diagnostics);
+
+  std::vector<std::string> expected;
+  for (std::size_t i = 1; i <= 25; ++i) {
+    if (i <= 20) expected.push_back("t:" + std::to_string(i) + ":1: warning: after " + std::to_string(i));
+    expected.push_back("t:" + std::to_string(i) + ":2: warning: lost " + std::to_string(i));
+  }
+  expected.push_back("t: note: 6 more warnings about text after a section header not shown; 26 in all");
+  for (std::size_t i = 1; i <= 20; ++i) {
+    expected.push_back("t:" + std::to_string(100 + i) + ":3: warning: key " + std::to_string(i));
+  }
+  expected.push_back("t:200:4: error: an error");
+  expected.push_back(
+      "t: note: 1 more warning about key names one slip from a key that is read not shown; 21 in all");
+  std::string got;
+  for (const Diagnostic& d : diagnostics.shown) got += diagnostic_line("t", d) + "\n";
+  std::string want;
+  for (const std::string& line : expected) want += line + "\n";
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(diagnostics.errors, 1u);
 }
 
 }  // namespace

@@ -29,6 +29,51 @@ std::string expand(const std::string& file, const SubstitutionLimits& limits = {
   return out;
 }
 
+// The one reading of "%%" and "%(name)s": a line cut into its tokens,
+// each shown as kind:text (and =name for a reference).
+std::string tokens_of(std::string_view line) {
+  std::string out;
+  while (!line.empty()) {
+    const ValueToken token = first_token(line);
+    const char* kinds[] = {"text", "percent", "ref", "stray"};
+    out += std::string(out.empty() ? "" : " ") + kinds[static_cast<int>(token.kind)] + ":" +
+           std::string(token.written);
+    if (token.kind == ValueToken::Kind::reference) out += "=" + std::string(token.name);
+    line.remove_prefix(token.written.size());
+  }
+  return out;
+}
+
+TEST(FirstToken, CutsALineIntoTextPercentSignsAndReferences) {
+  struct Case {
+    std::string line;
+    std::string tokens;
+  };
+  const Case cases[] = {
+      {"1, 2", "text:1, 2"},
+      {"100%%", "text:100 percent:%%"},
+      {"%%%%", "percent:%% percent:%%"},
+      {"(%(head)s, 3)", "text:( ref:%(head)s=head text:, 3)"},
+      {"%(a)s%(b)s", "ref:%(a)s=a ref:%(b)s=b"},
+      {"%%(a)s", "percent:%% text:(a)s"},
+      {"%%%(a)s", "percent:%% ref:%(a)s=a"},
+      {"%(a b.c)s", "ref:%(a b.c)s=a b.c"},
+      {"%(averylongname)s", "ref:%(averylongname)s=averylongname"},
+      // The name ends at the first ')', which must be followed by 's'.
+      {"%(a%(b)s", "ref:%(a%(b)s=a%(b"},
+      {"%(a)x)s", "stray:% text:(a)x)s"},
+      {"%()s", "stray:% text:()s"},
+      {"%(a", "stray:% text:(a"},
+      {"%(a)", "stray:% text:(a)"},
+      {"5%", "text:5 stray:%"},
+      {"%d%%", "stray:% text:d percent:%%"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.line);
+    EXPECT_EQ(tokens_of(row.line), row.tokens);
+  }
+}
+
 TEST(Substitute, ExpandsReferencesAndPercentSigns) {
   const SubstituteCase cases[] = {
       {"no signs", "[Bank0]\nDigit1 = 1, 2\n", "1, 2"},

@@ -21,6 +21,20 @@ struct PackCase {
   std::vector<ByteRun> expected;  // covering the whole image, in order
 };
 
+// Digit1 full of 0x7F items, the other digits empty, so the mask is 0xFE:
+// bits 0 to 6 of item i (offsets 8i + 1 to 8i + 7) are 1, giving 0xFF, and
+// bit 7 (offset 8i + 8) is 0, giving 0xFE. The last stored slice, offset
+// 8 * bank_len - 1, is bit 6 of the last item: 0xFF. Its bit 7 would be the
+// offset past the end.
+std::vector<ByteRun> full_digit_of_0x7f(std::size_t bank_len) {
+  std::vector<ByteRun> runs{{0, 8, 0xFF}};
+  for (std::size_t i = 0; i + 1 < bank_len; ++i) {
+    runs.push_back({8 * i + 8, 8 * i + 9, 0xFE});
+    runs.push_back({8 * i + 9, 8 * i + 16, 0xFF});
+  }
+  return runs;
+}
+
 // Every expectation is worked out by hand from the layout: the lead byte
 // 0xFF, then bit k of item i at offset 1 + 8i + k, lane d for Digit(d+1),
 // empty lanes 1 throughout, the last slice dropped.
@@ -60,6 +74,14 @@ TEST(PackBank, LaysEveryBitWhereTheLayoutSays) {
        {{0, 1, 0xFF}, {1, 2048, 0xFD}}},
       // 0x1FF and -1 reach the packer as their low byte, 0xFF.
       {"a lane of ones", {{{0xFF}}}, 128, {{0, 9, 0xFF}, {9, 1024, 0xFE}}},
+      {"a full digit of 0x7F, two banks",
+       {{std::vector<std::uint8_t>(128, 0x7F)}},
+       128,
+       full_digit_of_0x7f(128)},
+      {"a full digit of 0x7F, one bank",
+       {{std::vector<std::uint8_t>(256, 0x7F)}},
+       256,
+       full_digit_of_0x7f(256)},
   };
   for (const PackCase& row : cases) {
     SCOPED_TRACE(row.what);

@@ -3,12 +3,32 @@
 
 #include <algorithm>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
 #include "run_binary.h"
 
 namespace bitloom {
 namespace {
 
 using namespace bitloom::testing;
+
+// Timing and memory rows mean nothing under a sanitizer, which slows the
+// program down many times and maps terabytes of shadow memory.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* sanitizer = "AddressSanitizer";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr const char* sanitizer = "AddressSanitizer";
+#elif __has_feature(undefined_behavior_sanitizer)
+constexpr const char* sanitizer = "UndefinedBehaviorSanitizer";
+#else
+constexpr const char* sanitizer = nullptr;
+#endif
+#else
+constexpr const char* sanitizer = nullptr;
+#endif
 
 std::string digit_lines(const std::string& bank, const std::vector<int>& counts) {
   std::string lines;
@@ -317,6 +337,146 @@ TEST(Run, ReadsStandardInputAsItIs) {
   EXPECT_EQ(result.out.substr(0, 11), "Reading: -\n");
   // Bank1 Digit1 = (0x01,): bit 0 of item 0 at offset 1, the other lanes 1.
   EXPECT_EQ(read_file(dir.path / "quorvel.bin"), "\xFF\xFF" + std::string(2046, '\xFE'));
+}
+
+// A million headers with text after them, and a key one typo from Digit1
+// after every 40,000th: two kinds of warning, 1,000,025 in all. Each line of
+// the first kind is "[DEFAULT]x", its 'x' at column 10. Key k ("Digita",
+// "Digitb", ...) follows header 40,000k, on line 4 + 40,001k.
+std::string warning_flood() {
+  std::string file = "[Main]\npack = bank0\n";
+  file.reserve(11'100'000);
+  for (int i = 0, k = 0; i < 1'000'000; ++i) {
+    file += "[DEFAULT]x\n";
+    if (i % 40'000 == 0) file += "Digit" + std::string(1, static_cast<char>('a' + k++)) + " = 1\n";
+  }
+  return file;
+}
+
+// Each kind of warning is shown 20 times, then counted in one note: the
+// flood's stderr stays a few KB, where every warning would make 107 MB.
+TEST(Run, CapsEachKindOfWarningAtTwenty) {
+  TempDir dir;
+  write_file(dir.path / "bitloom.ini", warning_flood());
+  const Outcome result = run_in(dir.path, {});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "Reading: bitloom.ini\nConverting bank0, data length 256 bytes\n" +
+                            digit_lines("Bank0", {0, 0, 0, 0, 0, 0, 0, 0}) + "Saving to quorvel.bin\n");
+  EXPECT_LT(result.err.size(), 20'000u);
+  std::string expected;
+  // Headers on lines 3, 5, 6, 7, ...: line 4 holds the first key.
+  for (int line : {3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23}) {
+    expected += "bitloom.ini:" + std::to_string(line) +
+                ":10: warning: text after the section header is ignored: 'x'; put it on a line of its own\n";
+  }
+  expected +=
+      "bitloom.ini: note: 999980 more warnings about text after a section header not shown; 1000000 in all\n";
+  for (int k = 0; k < 20; ++k) {
+    const std::string key = "Digit" + std::string(1, static_cast<char>('a' + k));
+    expected += "bitloom.ini:" + std::to_string(4 + 40'001 * k) + ":1: warning: key '" + key +
+                "' in [DEFAULT] is never read: it is one typo away from 'Digit1'\n";
+  }
+  expected +=
+      "bitloom.ini: note: 5 more warnings about key names one slip from a key that is read not shown; 25 in "
+      "all\n";
+  EXPECT_EQ(result.err, expected);
+  EXPECT_EQ(read_file(dir.path / "quorvel.bin"), std::string(2048, '\xFF'));
+}
+
+// Counted warnings cost no memory: the flood runs within 6 times its size
+// plus 16 MB of address space.
+TEST(Run, RunsAWarningFloodInItsMemoryBudget) {
+  if (sanitizer != nullptr) GTEST_SKIP() << "no memory bound under " << sanitizer << ", which maps terabytes";
+  if (on_windows) GTEST_SKIP() << "the address-space limit is set with setrlimit, which Windows lacks";
+#ifndef _WIN32
+  TempDir dir;
+  const std::string file = warning_flood();
+  write_file(dir.path / "bitloom.ini", file);
+  const rlim_t budget = 6 * file.size() + (rlim_t{16} << 20);
+  const Outcome result = run_in(dir.path, {}, {.address_space_limit = budget});
+  EXPECT_EQ(result.status, 0) << result.out << result.err.substr(0, 300);
+  EXPECT_EQ(read_file(dir.path / "quorvel.bin"), std::string(2048, '\xFF'));
+#endif
+}
+
+// c0 holds the leaf, each of c1 to c39 names the one before twice, and
+// Digit1 takes c39: 2^39 leaves. The leaves are a percent sign, a digit, and
+// the digits of one hex number, each stopping the digit reader at a
+// different point.
+std::string doubling_file(const std::string& leaf, const std::string& before) {
+  std::string file = "[Main]\npack = bank0\n[Bank0]\nc0 = " + leaf + "\n";
+  for (int i = 1; i <= 39; ++i) {
+    const std::string ref = "%(c" + std::to_string(i - 1) + ")s";
+    file += "c" + std::to_string(i) + " = " + ref + ref + "\n";
+  }
+  return file + "Digit1 = " + before + "%(c39)s\n";
+}
+
+struct DoublingCase {
+  const char* what;
+  std::string leaf;
+  std::string before;
+  std::string reason;   // after "Error: Bank0 Digit1 (line 44): "
+  std::string message;  // the diagnostic at line 44, column 1
+};
+
+const std::string too_long = "substitution makes the value longer than 64 MiB";
+const std::string too_much_work =
+    "substitution reads more than 1024 MiB of referenced values; the references repeat too often";
+
+// Which limit the expansion meets first: each leaf read costs its own bytes
+// and one for the reference, and the references between cost their text
+// too. "%%" reads two bytes for the one it gives, so the work passes 1 GiB
+// just before the text passes 64 MiB; the one-byte leaves pass the text
+// limit first.
+const DoublingCase doubling_cases[] = {
+    {"leaf %%", "%%", "", too_much_work, too_much_work},
+    {"leaf 0", "0", "", too_long, too_long + "; the references add too much text"},
+    {"0x, then leaf F", "F", "0x", too_long, too_long + "; the references add too much text"},
+};
+
+// A value whose references would pass a limit is refused before any of
+// them is expanded, with the fault the expansion would meet first.
+TEST(Run, RefusesADoublingFileAtTheLimitItPasses) {
+  for (const DoublingCase& row : doubling_cases) {
+    SCOPED_TRACE(row.what);
+    TempDir dir;
+    write_file(dir.path / "bitloom.ini", doubling_file(row.leaf, row.before));
+    write_file(dir.path / "quorvel.bin", "old image");
+    const Outcome result = run_in(dir.path, {});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out,
+              "Reading: bitloom.ini\nConverting bank0, data length 256 bytes\nError: Bank0 Digit1 "
+              "(line 44): " +
+                  row.reason + "\n");
+    EXPECT_EQ(result.err, "bitloom.ini:44:1: error: " + row.message + "\n");
+    EXPECT_EQ(read_file(dir.path / "quorvel.bin"), "old image");
+  }
+}
+
+// Measured, not expanded: each refusal takes well under a second of CPU,
+// where expanding 2^39 leaves up to the limit took seconds.
+TEST(Run, RefusesADoublingFileInUnderASecond) {
+  if (sanitizer != nullptr) GTEST_SKIP() << "no timing under " << sanitizer << ", which slows every step";
+  if (on_windows) GTEST_SKIP() << "a child's CPU time is read with getrusage, which Windows lacks";
+#ifndef _WIN32
+  for (const DoublingCase& row : doubling_cases) {
+    SCOPED_TRACE(row.what);
+    TempDir dir;
+    write_file(dir.path / "bitloom.ini", doubling_file(row.leaf, row.before));
+    rusage before{};
+    ::getrusage(RUSAGE_CHILDREN, &before);
+    const Outcome result = run_in(dir.path, {});
+    rusage after{};
+    ::getrusage(RUSAGE_CHILDREN, &after);
+    const auto seconds = [](const rusage& usage) {
+      return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+             static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    };
+    EXPECT_EQ(result.status, 1);
+    EXPECT_LT(seconds(after) - seconds(before), 1.0);
+  }
+#endif
 }
 
 }  // namespace

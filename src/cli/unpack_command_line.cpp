@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "config/lpc_config.h"
 #include "files/open.h"
 
 namespace bitloom {

@@ -2,6 +2,7 @@
 // editors, CI annotations and grep can read them: FILE:LINE:COLUMN: error: WHAT.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -22,16 +23,43 @@ struct Diagnostic {
 /// How many errors are shown; the rest are counted.
 inline constexpr std::size_t max_shown_errors = 20;
 
+/// What a warning is about. One cause can repeat without end (a file of a
+/// million headers with text after them), so each kind is shown up to
+/// max_shown_warnings times and then counted; lost data is always shown,
+/// since it comes at most once of each kind per digit.
+enum class WarningKind {
+  text_after_header,
+  section_near_miss,
+  key_near_miss,
+  pack_remark,
+  lost_data,
+};
+inline constexpr std::size_t warning_kinds = 5;
+
+/// How many warnings of one kind are shown; the rest are counted.
+inline constexpr std::size_t max_shown_warnings = 20;
+
 /// A run's diagnostics in the order they were found. Errors beyond the
-/// first max_shown_errors are only counted, and their notes dropped.
+/// first max_shown_errors are only counted, and their notes dropped; so are
+/// warnings of one kind beyond the first max_shown_warnings.
 struct Diagnostics {
   std::vector<Diagnostic> shown;
   std::size_t errors = 0;
-  bool dropping_notes = false;  ///< the last error or warning isn't shown
+  std::array<std::size_t, warning_kinds> warnings{};  ///< by kind, shown or not
+  std::array<std::size_t, warning_kinds> noted{};     ///< of those not shown, how many a note has counted
+  bool dropping_notes = false;                        ///< the last error or warning isn't shown
 };
 
 void add_error(Diagnostics* diagnostics, std::size_t line, std::size_t column, std::string message);
-void add_warning(Diagnostics* diagnostics, std::size_t line, std::size_t column, std::string message);
+/// Whether the next warning of `kind` is shown, so that one that isn't
+/// needs no message made: count_warning counts it instead.
+bool shows_warning(const Diagnostics* diagnostics, WarningKind kind);
+void add_warning(Diagnostics* diagnostics, WarningKind kind, std::size_t line, std::size_t column,
+                 std::string message);
+void count_warning(Diagnostics* diagnostics, WarningKind kind);
+/// Adds a note with the count for each kind of warning that has some not
+/// shown and not yet counted: once all of a kind are in, one note follows them.
+void note_unshown_warnings(Diagnostics* diagnostics);
 /// Counts an error that isn't shown: past the first max_shown_errors.
 void count_error(Diagnostics* diagnostics);
 void add_note(Diagnostics* diagnostics, std::size_t line, std::size_t column, std::string message);

@@ -224,10 +224,12 @@ void feed_line(Reader& r, std::string_view line) {
     if (close != std::string_view::npos && close > 1) {
       open_section(r, body.substr(1, close - 1));
       const std::string_view after = trim_blanks(body.substr(close + 1));
-      if (!after.empty()) {
+      if (!after.empty() && shows_warning(r.diagnostics, WarningKind::text_after_header)) {
         add_warning(
-            r.diagnostics, r.line_no, column_of(r, after.data()),
+            r.diagnostics, WarningKind::text_after_header, r.line_no, column_of(r, after.data()),
             "text after the section header is ignored: " + quote(after) + "; put it on a line of its own");
+      } else if (!after.empty()) {
+        count_warning(r.diagnostics, WarningKind::text_after_header);
       }
       return;
     }

@@ -14,6 +14,16 @@ constexpr std::uint32_t no_flag = 0xFFFFFFFF;
 // Marks per entry of the taking section and of DEFAULT.
 constexpr std::uint8_t expanding = 1;  // on the stack now: naming it again is a loop
 constexpr std::uint8_t expands_to_nothing = 2;
+constexpr std::uint8_t measured = 4;  // expanded once, giving text: its Measure holds
+
+// What expanding a key again gives and costs: its length, and the work of
+// the references in it once every key below it is marked (an empty one then
+// costs one). A key is measured only when its expansion stayed within the
+// limits, so both fit 32 bits.
+struct Measure {
+  std::uint32_t given = 0;
+  std::uint32_t work = 0;
+};
 
 // One value being expanded. The expansion runs on an explicit stack rather
 // than by recursion, so a chain a million references deep can't overflow
@@ -25,7 +35,6 @@ struct Frame {
   std::uint32_t flag;       // the entry's place among the marks, or no_flag
   bool in_line = false;     // `line` is being read
   bool had_line = false;    // a line break goes before the next line
-  bool gave_text = false;   // the value has given some text so far
 };
 
 // "64 MiB", or "100 bytes" for a limit that isn't a whole number of MiB.
@@ -55,111 +64,234 @@ Target look_up(const ConfigSection& section, const ConfigSection* defaults, std:
   return {&defaults->entries[index], static_cast<std::uint32_t>(section.entries.size() + index)};
 }
 
-}  // namespace
+// The state of one value's expansion, shared by the walk that measures and
+// the one that gives the text.
+struct Walk {
+  const ConfigSection& section;
+  const ConfigSection* defaults;
+  const ConfigEntry& entry;  // the value taken
+  const SubstitutionLimits& limits;
+  SubstitutionFault* err;
+  std::vector<std::uint8_t> marks;  // made at the first reference, since most values hold none
+  std::vector<Measure> measures;    // beside the marks
+  std::size_t added = 0;            // text the references added
+  std::size_t work = 0;             // referenced text read, and references
+};
 
-bool substitute(const Config& config, const ConfigSection& section, const ConfigEntry& entry,
-                const TextSink& sink, SubstitutionFault* err, const SubstitutionLimits& limits) {
-  const ConfigSection* defaults = find_section(config, default_section);
-  if (defaults == &section) defaults = nullptr;
-  // Made at the first reference, since most values hold none.
-  std::vector<std::uint8_t> marks;
-  std::size_t added = 0;  // text the references added
-  std::size_t work = 0;   // referenced text read, and references
+bool fail(Walk& w, std::string reason, std::string message, const ConfigEntry* in, const char* at) {
+  *w.err = SubstitutionFault{std::move(reason), std::move(message), in, at};
+  return false;
+}
 
-  std::deque<Frame> stack;
-  stack.push_back(Frame{&entry, value_lines(entry), {}, no_flag});
+bool fail_text(Walk& w) {
+  const std::string reason = "substitution makes the value longer than " + size_text(w.limits.text);
+  return fail(w, reason, reason + "; the references add too much text", &w.entry, nullptr);
+}
 
-  const auto fail = [&](std::string reason, std::string message, const ConfigEntry* in, const char* at) {
-    *err = SubstitutionFault{std::move(reason), std::move(message), in, at};
-    return false;
-  };
-  const auto emit = [&](std::string_view text, bool made = false) {
-    if (text.empty()) return true;
-    stack.back().gave_text = true;
-    if (stack.size() > 1 && (added += text.size()) > limits.text) {
-      const std::string reason = "substitution makes the value longer than " + size_text(limits.text);
-      return fail(reason, reason + "; the references add too much text", &entry, nullptr);
-    }
-    sink(text, made ? nullptr : stack.back().entry);
+bool fail_work(Walk& w) {
+  const std::string reason = "substitution reads more than " + size_text(w.limits.work) +
+                             " of referenced values; the references repeat too often";
+  return fail(w, reason, reason, &w.entry, nullptr);
+}
+
+bool fail_stray(Walk& w, const Frame& frame) {
+  return fail(w,
+              "a '%' must be written '%%' or start '%(name)s', got " + quote(frame.line.substr(0, 12), 12) +
+                  " " + where(*frame.entry),
+              "stray '%' in " + quote(key_name(*frame.entry)) +
+                  ": write '%%' for a percent sign, or '%(name)s' to take the value of key 'name'",
+              frame.entry, frame.line.data());
+}
+
+// Looks a reference up and checks what every reference is checked for,
+// in the expansion's order: the key exists, the work of naming it, a key
+// known to give nothing (false with `skip`), a loop, and the work of
+// reading its text.
+bool take_reference(Walk& w, const Frame& frame, const ValueToken& token, Target* target, bool* skip) {
+  *target = look_up(w.section, w.defaults, token.name);
+  if (target->entry == nullptr) {
+    const std::string what = "%(" + std::string(token.name) + ")s";
+    const std::string scope = "[" + w.section.name + "] or [" + std::string(default_section) + "]";
+    return fail(w, what + " " + where(*frame.entry) + " names no key in " + scope,
+                what + " names no key in " + scope + "; add the key there, or mend the name", frame.entry,
+                token.written.data());
+  }
+  if (w.marks.empty()) {
+    const std::size_t keys =
+        w.section.entries.size() + (w.defaults == nullptr ? 0 : w.defaults->entries.size());
+    w.marks.assign(keys, 0);
+    w.measures.assign(keys, {});
+    // The value taken is being expanded too: naming it is a loop.
+    const std::uint32_t own = look_up(w.section, w.defaults, key_name(w.entry)).flag;
+    if (own != no_flag) w.marks[own] = expanding;
+  }
+  if (++w.work > w.limits.work) return fail_work(w);
+  *skip = (w.marks[target->flag] & expands_to_nothing) != 0;
+  if (*skip) return true;
+  if ((w.marks[target->flag] & expanding) != 0) {
+    const std::string what = "%(" + std::string(token.name) + ")s";
+    return fail(w, what + " " + where(*frame.entry) + " leads back to itself",
+                what + " leads back to itself: " + quote(key_name(*target->entry)) +
+                    " is being expanded already; a value can't take its own value",
+                frame.entry, token.written.data());
+  }
+  if ((w.work += target->entry->raw_size) > w.limits.work) return fail_work(w);
+  return true;
+}
+
+// Walks the expansion of `target`, just named by the value taken, as the
+// expansion would, but gives no text: so a reference whose text would pass
+// a limit is refused before any of it is made. A key is measured the first
+// time it is walked; named again, it is stepped over in one move unless a
+// limit falls inside it. Returns false at the first fault the expansion
+// would meet.
+bool measure(Walk& w, const Target& target) {
+  std::vector<std::uint8_t>& marks = w.marks;
+  std::vector<Measure>& measures = w.measures;
+  const auto step_over = [&](std::uint32_t flag) {
+    if ((marks[flag] & measured) == 0) return false;
+    const Measure m = measures[flag];
+    if (w.added + m.given > w.limits.text || w.work + m.work > w.limits.work) return false;
+    w.added += m.given;
+    w.work += m.work;
     return true;
   };
+  if (step_over(target.flag)) return true;
 
+  std::deque<Frame> stack;
+  const auto push = [&](const Target& key) {
+    marks[key.flag] = expanding;
+    measures[key.flag] = {};
+    stack.push_back(Frame{key.entry, value_lines(*key.entry), {}, key.flag});
+  };
+  const auto give = [&](Frame& frame, std::size_t size) {
+    if ((w.added += size) > w.limits.text) return false;
+    measures[frame.flag].given += static_cast<std::uint32_t>(size);
+    return true;
+  };
+  push(target);
   while (true) {
     Frame& frame = stack.back();
     if (!frame.in_line) {
       std::string_view next;
       if (!next_value_line(frame.cursor, &next)) {
-        // A key that gave nothing gives nothing again: it is skipped from
-        // then on, so keys of empty text named over and over cost nothing.
-        if (frame.flag != no_flag) marks[frame.flag] = frame.gave_text ? 0 : expands_to_nothing;
-        const bool gave_text = frame.gave_text;
+        const Frame done = frame;
+        const Measure m = measures[done.flag];
+        marks[done.flag] = m.given == 0 ? expands_to_nothing : measured;
         stack.pop_back();
         if (stack.empty()) return true;
-        stack.back().gave_text = stack.back().gave_text || gave_text;
+        Measure& parent = measures[stack.back().flag];
+        parent.given += m.given;
+        if (m.given != 0) parent.work += done.entry->raw_size + m.work;
         continue;
       }
-      if (frame.had_line && !emit("\n", true)) return false;
+      if (frame.had_line && !give(frame, 1)) return fail_text(w);
       frame.had_line = true;
       frame.in_line = true;
       frame.line = next;
     }
-
-    // A reference never spans lines: a line break can't stand in a key name.
-    const std::string_view text = frame.line;
-    const std::size_t percent = text.find('%');
-    if (!emit(text.substr(0, percent))) return false;
-    if (percent == std::string_view::npos) {
+    if (frame.line.empty()) {
       frame.in_line = false;
       continue;
     }
-    if (text.compare(percent, 2, "%%") == 0) {
-      if (!emit(text.substr(percent, 1))) return false;
-      frame.line.remove_prefix(percent + 2);
+    const ValueToken token = first_token(frame.line);
+    if (token.kind == ValueToken::Kind::stray) return fail_stray(w, frame);
+    frame.line.remove_prefix(token.written.size());
+    if (token.kind != ValueToken::Kind::reference) {
+      if (!give(frame, token.kind == ValueToken::Kind::text ? token.written.size() : 1)) return fail_text(w);
       continue;
     }
-    const std::size_t close = text.find(')', percent);
-    if (text.compare(percent, 2, "%(") != 0 || close == std::string_view::npos || close == percent + 2 ||
-        text.compare(close, 2, ")s") != 0) {
-      return fail("a '%' must be written '%%' or start '%(name)s', got " +
-                      quote(text.substr(percent, 12), 12) + " " + where(*frame.entry),
-                  "stray '%' in " + quote(key_name(*frame.entry)) +
-                      ": write '%%' for a percent sign, or '%(name)s' to take the value of key 'name'",
-                  frame.entry, text.data() + percent);
+    Target next;
+    bool skip = false;
+    if (!take_reference(w, frame, token, &next, &skip)) return false;
+    measures[frame.flag].work += 1;
+    if (skip) continue;
+    const std::size_t before = w.added;
+    const std::size_t work_before = w.work;
+    if (step_over(next.flag)) {
+      measures[frame.flag].given += static_cast<std::uint32_t>(w.added - before);
+      measures[frame.flag].work += next.entry->raw_size + static_cast<std::uint32_t>(w.work - work_before);
+      continue;
     }
-    const std::string_view name = text.substr(percent + 2, close - percent - 2);
-    frame.line.remove_prefix(close + 2);
+    push(next);
+  }
+}
 
-    const char* const reference = text.data() + percent;
-    const Target target = look_up(section, defaults, name);
-    if (target.entry == nullptr) {
-      const std::string what = "%(" + std::string(name) + ")s";
-      return fail(
-          what + " " + where(*frame.entry) + " names no key in [" + section.name + "] or [DEFAULT]",
-          what + " names no key in [" + section.name + "] or [DEFAULT]; add the key there, or mend the name",
-          frame.entry, reference);
+}  // namespace
+
+ValueToken first_token(std::string_view line) {
+  using Kind = ValueToken::Kind;
+  if (line.front() != '%') return {Kind::text, line.substr(0, line.find('%')), {}};
+  if (line.starts_with("%%")) return {Kind::percent, line.substr(0, 2), {}};
+  if (line.starts_with("%(")) {
+    const std::size_t close = line.find(')', 2);
+    if (close != std::string_view::npos && close > 2 && line.compare(close, 2, ")s") == 0) {
+      return {Kind::reference, line.substr(0, close + 2), line.substr(2, close - 2)};
     }
-    if (marks.empty()) {
-      marks.assign(section.entries.size() + (defaults == nullptr ? 0 : defaults->entries.size()), 0);
-      // The value taken is on the stack too: naming it is a loop.
-      stack.front().flag = look_up(section, defaults, key_name(entry)).flag;
-      if (stack.front().flag != no_flag) marks[stack.front().flag] = expanding;
+  }
+  return {Kind::stray, line.substr(0, 1), {}};
+}
+
+bool substitute(const Config& config, const ConfigSection& section, const ConfigEntry& entry,
+                const TextSink& sink, SubstitutionFault* err, const SubstitutionLimits& limits) {
+  const ConfigSection* defaults = find_section(config, default_section);
+  if (defaults == &section) defaults = nullptr;
+  Walk w{section, defaults, entry, limits, err, {}, {}, 0, 0};
+
+  // The value's own text goes to the sink as it is read. Each reference in
+  // it is measured first, which finds any fault below it; only then is its
+  // text given, by a walk that needs no checks.
+  std::deque<Frame> stack;
+  stack.push_back(Frame{&entry, value_lines(entry), {}, no_flag});
+  const auto emit = [&](std::string_view text, bool made = false) {
+    if (!text.empty()) sink(text, made ? nullptr : stack.back().entry);
+  };
+  while (true) {
+    Frame& frame = stack.back();
+    if (!frame.in_line) {
+      std::string_view next;
+      if (!next_value_line(frame.cursor, &next)) {
+        if (frame.flag != no_flag) w.marks[frame.flag] &= static_cast<std::uint8_t>(~expanding);
+        stack.pop_back();
+        if (stack.empty()) return true;
+        continue;
+      }
+      if (frame.had_line) emit("\n", true);
+      frame.had_line = true;
+      frame.in_line = true;
+      frame.line = next;
     }
-    if (++work > limits.work) break;
-    if ((marks[target.flag] & expands_to_nothing) != 0) continue;
-    if ((marks[target.flag] & expanding) != 0) {
-      const std::string what = "%(" + std::string(name) + ")s";
-      return fail(what + " " + where(*frame.entry) + " leads back to itself",
-                  what + " leads back to itself: " + quote(key_name(*target.entry)) +
-                      " is being expanded already; a value can't take its own value",
-                  frame.entry, reference);
+    if (frame.line.empty()) {
+      frame.in_line = false;
+      continue;
     }
-    if ((work += target.entry->raw_size) > limits.work) break;
-    marks[target.flag] = expanding;
+    const ValueToken token = first_token(frame.line);
+    if (token.kind == ValueToken::Kind::stray) return fail_stray(w, frame);
+    frame.line.remove_prefix(token.written.size());
+    if (token.kind == ValueToken::Kind::text) {
+      emit(token.written);
+      continue;
+    }
+    if (token.kind == ValueToken::Kind::percent) {
+      emit(token.written.substr(0, 1));
+      continue;
+    }
+    Target target;
+    if (stack.size() == 1) {
+      bool skip = false;
+      if (!take_reference(w, frame, token, &target, &skip)) return false;
+      if (skip || !measure(w, target)) {
+        if (skip) continue;
+        return false;
+      }
+    } else {
+      // Measured already: the key exists, and there is no loop below.
+      target = look_up(section, defaults, token.name);
+    }
+    if ((w.marks[target.flag] & expands_to_nothing) != 0) continue;
+    w.marks[target.flag] |= expanding;
     stack.push_back(Frame{target.entry, value_lines(*target.entry), {}, target.flag});
   }
-  const std::string reason = "substitution reads more than " + size_text(limits.work) +
-                             " of referenced values; the references repeat too often";
-  return fail(reason, reason, &entry, nullptr);
 }
 
 }  // namespace bitloom

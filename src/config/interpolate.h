@@ -10,7 +10,28 @@
 
 namespace bitloom {
 
-/// How much one taken value's references may give and cost.
+/// One piece of a value's line, as substitution reads it.
+struct ValueToken {
+  enum class Kind {
+    text,       ///< text as it stands, up to the next '%' or the line's end
+    percent,    ///< "%%", which stands for one '%'
+    reference,  ///< "%(name)s", which stands for the value of key `name`
+    stray,      ///< a '%' that starts neither of the two: an error where a value is taken
+  };
+  Kind kind = Kind::text;
+  std::string_view written;  ///< the token as it stands in the line; a stray is its '%' alone
+  std::string_view name;     ///< what a reference names: not empty, without ')'
+};
+
+/// The first token of `line`, which must not be empty. This is the one
+/// place that says what "%%" and "%(name)s" are: substitution, the notes
+/// that trace an item through references, and the lint's helper keys all
+/// read values with it. A reference never spans lines: a line break can't
+/// stand in a key name.
+ValueToken first_token(std::string_view line);
+
+/// How much one taken value's references may give and cost. Both limits
+/// stay below 4 GiB, so what a key gives within them fits 32 bits.
 struct SubstitutionLimits {
   /// The text that references add to the value, counted once where it
   /// reaches the digit reader: past 64 MiB no ROM's data can be meant.
@@ -39,9 +60,13 @@ struct SubstitutionFault {
 /// Expands the value of `entry` as seen from `section`: "%%" stands for "%",
 /// "%(name)s" for the expanded value of key `name` in `section` or DEFAULT.
 /// The text goes to `sink` as it is read, so no expansion is ever stored:
-/// memory follows the depth of the references, never their output. On
-/// failure `err` names the reason: a stray '%', a missing key, a loop, or an
-/// expansion beyond one of the two limits.
+/// memory follows the depth of the references, never their output. Each
+/// reference is measured before its text is given: the length and work of
+/// every key it reaches are taken once and kept, so a reference that would
+/// pass a limit is refused at once, however much text it stands for. On
+/// failure `err` names the first fault the expansion would meet: a stray
+/// '%', a missing key, a loop, or an expansion beyond one of the two limits;
+/// the sink may have had part of the value by then.
 bool substitute(const Config& config, const ConfigSection& section, const ConfigEntry& entry,
                 const TextSink& sink, SubstitutionFault* err, const SubstitutionLimits& limits = {});
 

@@ -1,4 +1,5 @@
-// What the LPC data file asks for: the pack mode and each digit's bytes.
+// What the LPC data file asks for: the pack mode, and the digits of the
+// selected banks, with notes that trace a faulty item through references.
 #pragma once
 
 #include <array>
@@ -12,39 +13,23 @@
 #include <vector>
 
 #include "config/diagnostics.h"
+#include "config/digit_list.h"
 #include "config/ini_reader.h"
 #include "rom_layout.h"
 
 namespace bitloom {
 
-/// One digit's LPC bytes. Only the low eight bits of each item are kept, and
-/// only as many items as the bank can hold; the rest are counted.
-struct DigitList {
-  std::vector<std::uint8_t> bytes;  ///< low eight bits of the first items
-  std::string key;                  ///< the key as the file spells it; empty when missing
-  std::size_t line = 0;             ///< where the key stands
-  std::size_t column = 0;
-  std::size_t count = 0;        ///< items in the value, kept or not
-  std::size_t wide_items = 0;   ///< kept items outside -128..255
-  std::size_t first_wide = 0;   ///< 0-based index of the first of them
-  std::string first_wide_text;  ///< and its text as written
-};
-
 using BankDigits = std::array<DigitList, digits_per_bank>;  ///< index d is Digit(d+1), data bit d
 using BankData = std::map<std::string, BankDigits>;         ///< "Bank0" sorts before "Bank1"
-
-/// Why a value isn't in digit list notation.
-struct DigitListError {
-  std::string reason;                 ///< for the report line
-  std::size_t value_line = 0;         ///< 0-based line of the value where the fault is
-  std::string message;                ///< what is wrong and how to mend it, for the diagnostic
-  const char* at = nullptr;           ///< where the item begins, when it came from a key's text
-  const ConfigEntry* from = nullptr;  ///< the key whose text holds the whole item, or null
-};
 
 /// The sections whose keys a run may take: DEFAULT, Main, Bank0 and Bank1.
 /// The reader keeps only these (a SectionFilter).
 bool is_lpc_section(std::string_view name);
+
+/// The pack mode that a `pack` value names: both banks when it holds
+/// "bank0" and "bank1", else the one it holds, else none. The test is a
+/// plain substring test, and case matters.
+std::optional<PackMode> pack_mode_for(std::string_view value);
 
 /// Reads `pack` from [Main] (or DEFAULT, while [Main] exists). What is
 /// wrong, and a pack value that holds a remark sign, go to `diagnostics`.
@@ -57,41 +42,7 @@ bool select_pack_mode(const Config& config, PackMode* mode, ConfigError* err,
 bool read_digits(const Config& config, const PackMode& mode, BankData* bank_data, ConfigError* err,
                  Diagnostics* diagnostics = nullptr);
 
-/// Warns about names one slip away from those a run reads: sections that
-/// differ from Main, Bank0 or Bank1 in case, blanks or one typo, and keys in
-/// the sections read that are one typo from pack or Digit1 to Digit8, or
-/// are Digit0 or Digit9. A key that some %(name)s refers to is a helper,
-/// not a slip, and gets no warning.
-void warn_about_near_misses(const Config& config, Diagnostics* diagnostics);
-
 /// The bytes each digit keeps, as the packer takes them.
 BankBytes bank_bytes(const BankDigits& digits);
-
-/// Parses digit list notation such as "(0x12, 0x34,)". Items beyond the first
-/// `keep` are checked and counted but not stored.
-bool parse_digit_list(std::string_view text, DigitList* list, DigitListError* err,
-                      std::size_t keep = std::numeric_limits<std::size_t>::max());
-
-/// Digit list notation read piece by piece, for values that are made as
-/// they are read: start, feed every piece in order, then finish.
-struct DigitListReader {
-  DigitList* list = nullptr;
-  std::size_t keep = 0;
-  const ConfigEntry* from = nullptr;  ///< the key the next piece comes from; null when unknown
-  bool at_start = true;               ///< parentheses at the start are still skipped
-  std::string pending;                ///< text since the last comma, when it spans pieces
-  const char* pending_at = nullptr;   ///< where the pending item begins
-  const ConfigEntry* pending_from = nullptr;
-  bool pending_mixed = false;  ///< the pending item has text of more than one key
-  std::size_t lines = 0;       ///< line breaks before the text not yet read
-  bool failed = false;
-  DigitListError error;                ///< the first fault
-  std::vector<DigitListError> errors;  ///< the first faults, up to max_shown_errors
-  std::size_t error_count = 0;         ///< every fault, reading on past each
-};
-
-DigitListReader start_digit_list(DigitList* list, std::size_t keep);
-void feed_digit_list(DigitListReader& reader, std::string_view piece);
-bool finish_digit_list(DigitListReader& reader);
 
 }  // namespace bitloom

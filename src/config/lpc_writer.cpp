@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "config/names.h"
 #include "text_util.h"
 
 namespace bitloom {
@@ -33,20 +34,23 @@ std::string remark_text(std::string_view name) {
 std::string lpc_data_text(const std::map<std::string, BankBytes>& bank_data, const PackMode& mode,
                           std::string_view source) {
   const bool both = mode.banks.size() == 2;
+  // The pack key's value names the banks by their words, blank between:
+  // "bank0 bank1" (not the report's "bank0 and bank1").
   std::string pack;
   for (const std::string& bank : mode.banks) {
     if (!pack.empty()) pack += ' ';
-    pack += to_lower(bank);
+    pack += pack_word(bank);
   }
 
   std::string text = "# Unpacked from " + remark_text(source) +
                      " by bitloom-unpack: " + (both ? "two banks" : "one bank") + ", " +
-                     std::to_string(mode.bank_len) + " bytes per digit.\n[Main]\npack = " + pack + "\n";
+                     std::to_string(mode.bank_len) + " bytes per digit.\n[" + std::string(main_section) +
+                     "]\n" + std::string(pack_key) + " = " + pack + "\n";
   for (const auto& [bank, digits] : bank_data) {
     text += "\n[" + bank + "]\n";
     for (std::size_t d = 0; d < digits.size(); ++d) {
       const std::vector<std::uint8_t>& bytes = digits[d];
-      text += "Digit" + std::to_string(d + 1) + " = (";
+      text += digit_key(d) + " = (";
       if (bytes.empty()) {
         text += ")\n";
         continue;

@@ -1,0 +1,323 @@
+#include "config/digit_list.h"
+
+#include <algorithm>
+#include <array>
+
+#include "rom_layout.h"
+#include "text_util.h"
+
+namespace bitloom {
+namespace {
+
+bool is_blank_or_break(char c) { return is_blank(c) || c == '\n'; }
+
+// Digit values by byte; 99 for anything that is no digit in any base.
+constexpr std::array<std::uint8_t, 256> digit_values = [] {
+  std::array<std::uint8_t, 256> table{};
+  table.fill(99);
+  for (int c = '0'; c <= '9'; ++c) table[c] = static_cast<std::uint8_t>(c - '0');
+  for (int c = 'a'; c <= 'f'; ++c) table[c] = static_cast<std::uint8_t>(c - 'a' + 10);
+  for (int c = 'A'; c <= 'F'; ++c) table[c] = static_cast<std::uint8_t>(c - 'A' + 10);
+  return table;
+}();
+
+// Reads one integer of any length. Only its low byte is kept, and its size
+// only as far as telling whether it fits in -128..255.
+bool parse_item(std::string_view item, std::uint8_t* low_byte, bool* wide) {
+  bool negative = false;
+  if (!item.empty() && (item.front() == '+' || item.front() == '-')) {
+    negative = item.front() == '-';
+    item.remove_prefix(1);
+  }
+  if (item.empty()) return false;
+  unsigned base = 10;
+  if (item.size() >= 2 && item[0] == '0') {
+    switch (item[1]) {
+      case 'x':
+      case 'X':
+        base = 16;
+        break;
+      case 'o':
+      case 'O':
+        base = 8;
+        break;
+      case 'b':
+      case 'B':
+        base = 2;
+        break;
+      default:
+        break;
+    }
+    if (base != 10) {
+      item.remove_prefix(2);
+      if (item.empty()) return false;
+    } else if (item.find_first_not_of('0') != std::string_view::npos) {
+      return false;  // "010" is refused rather than guessed as octal or ten
+    }
+  }
+  // Unsigned arithmetic wraps modulo 2^32, a multiple of 256, so the low
+  // byte stays exact however long the number is.
+  unsigned low = 0;
+  unsigned magnitude = 0;  // only "above 255" matters, so it stops growing
+  for (char c : item) {
+    const unsigned d = digit_values[static_cast<unsigned char>(c)];
+    if (d >= base) return false;
+    low = low * base + d;
+    if (magnitude <= 1000) magnitude = magnitude * base + d;
+  }
+  low &= 0xFF;
+  *low_byte = static_cast<std::uint8_t>(negative ? (0x100 - low) & 0xFF : low);
+  *wide = negative ? magnitude > 128 : magnitude > 255;
+  return true;
+}
+
+bool is_paren(char c) { return c == '(' || c == ')'; }
+
+void add_item(DigitList& list, std::size_t keep, std::uint8_t low, bool wide, std::string_view item) {
+  if (list.count < keep) {
+    list.bytes.push_back(low);
+    if (wide && list.wide_items++ == 0) {
+      list.first_wide = list.count;
+      list.first_wide_text = std::string(item.substr(0, 40));
+    }
+  }
+  ++list.count;
+}
+
+// The shape nearly every item has: "0xNN" or a decimal of up to three
+// digits, between blanks, ending in a comma, with a value of at most 255.
+// Reads it in one pass and returns true with `next` past the comma; for
+// anything else returns false and the careful path decides.
+// Pays: bench/gen_lpc.py's 100 MB file takes 0.14 s of CPU with it, 0.23 s without.
+bool quick_item(const char* p, const char* end, const char** next, std::uint8_t* value) {
+  while (p != end && is_blank(*p)) ++p;
+  if (end - p < 2) return false;
+  unsigned v = 0;
+  const char* digits = p;
+  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+    digits = p += 2;
+    for (unsigned d; p != end && (d = digit_values[static_cast<unsigned char>(*p)]) < 16; ++p) v = v * 16 + d;
+    if (p == digits || p - digits > 2) return false;
+  } else {
+    for (; p != end && *p >= '0' && *p <= '9'; ++p) v = v * 10 + static_cast<unsigned>(*p - '0');
+    if (p == digits || p - digits > 3 || v > 255 || (digits[0] == '0' && p - digits > 1)) return false;
+  }
+  while (p != end && is_blank(*p)) ++p;
+  if (p == end || *p != ',') return false;
+  *next = p + 1;
+  *value = static_cast<std::uint8_t>(v);
+  return true;
+}
+
+// What is wrong with an item that is no number, and how to mend it.
+std::string item_message(const DigitListReader& r, std::string_view item) {
+  const std::string what = quote(item) + " is not a number";
+  const std::size_t remark = item.find_first_of("#;");
+  if (remark != std::string_view::npos) {
+    return what + ": a remark can't follow a value on its line, so '" + std::string(1, item[remark]) +
+           "' and what follows are part of the value; put the remark on a line of its own";
+  }
+  if (item.front() == '(' && r.list->count == 0 && r.error_count == 0 && r.lines > 0) {
+    return what +
+           ": with nothing after the key's '=', the value begins with a line break and this '(' is part of "
+           "the first item; put the '(' on the key line";
+  }
+  std::uint8_t low = 0;
+  bool wide = false;
+  const std::size_t gap = item.find_first_of(" \t\n");
+  if (gap != std::string_view::npos && parse_item(item.substr(0, gap), &low, &wide)) {
+    const std::string_view second = trim_blanks(item.substr(gap + 1));
+    const std::size_t second_end = second.find_first_of(" \t\n");
+    return what + ": a comma is missing between " + quote(item.substr(0, gap)) + " and " +
+           quote(trim_blanks(second.substr(0, second_end)));
+  }
+  std::string_view digits = item;
+  if (digits.front() == '+' || digits.front() == '-') digits.remove_prefix(1);
+  if (digits.size() > 1 && digits[0] == '0' &&
+      digits.find_first_not_of("0123456789") == std::string_view::npos) {
+    const std::string_view sign = item.substr(0, item.size() - digits.size());
+    const std::string_view rest = digits.substr(digits.find_first_not_of('0') == std::string_view::npos
+                                                    ? digits.size() - 1
+                                                    : digits.find_first_not_of('0'));
+    const std::string decimal = std::string(sign) + std::string(rest);
+    if (rest.find_first_of("89") != std::string_view::npos) {
+      return what + ": a decimal number can't begin with 0; write " + decimal;
+    }
+    return what + ": a decimal number can't begin with 0; write " + std::string(sign) + "0o" +
+           std::string(rest) + " for octal or " + decimal + " for decimal";
+  }
+  return what + "; an item is a whole number such as 12, -3, 0x1F, 0o17 or 0b101";
+}
+
+// Notes where the pending item's text comes from, piece by piece.
+void track_pending(DigitListReader& r, const char* begin, const char* end) {
+  if (r.from == nullptr) return;  // a line break the expansion made
+  while (begin != end && is_blank_or_break(*begin)) ++begin;
+  if (begin == end) return;
+  if (r.pending_at == nullptr) {
+    r.pending_at = begin;
+    r.pending_from = r.from;
+  } else if (r.from != r.pending_from) {
+    r.pending_mixed = true;
+  }
+}
+
+void clear_pending(DigitListReader& r) {
+  r.pending.clear();
+  r.pending_at = nullptr;
+  r.pending_from = nullptr;
+  r.pending_mixed = false;
+}
+
+// One item, the text between two commas (or the ends). `last` says whether
+// it is the final one, which may be empty after a trailing comma. `at` is
+// where the segment begins in the piece, or null when it is the pending text.
+void take_item(DigitListReader& r, std::string_view segment, bool last, const char* at) {
+  std::size_t begin = 0;
+  std::size_t end = segment.size();
+  while (begin < end && is_blank_or_break(segment[begin])) ++begin;
+  while (end > begin && is_blank_or_break(segment[end - 1])) --end;
+  const std::string_view item = segment.substr(begin, end - begin);
+  const auto refuse = [&](std::size_t pos, std::string reason, std::string message) {
+    DigitListError error;
+    error.reason = std::move(reason);
+    error.message = std::move(message);
+    error.value_line =
+        r.lines + static_cast<std::size_t>(
+                      std::count(segment.begin(), segment.begin() + static_cast<std::ptrdiff_t>(pos), '\n'));
+    if (at != nullptr) {
+      error.at = at + pos;
+      error.from = r.from;
+    } else {
+      error.at = r.pending_at;
+      error.from = r.pending_mixed ? nullptr : r.pending_from;
+    }
+    if (r.error_count++ == 0) r.error = error;
+    if (r.errors.size() < max_shown_errors) r.errors.push_back(std::move(error));
+    r.failed = true;
+  };
+  if (item.empty()) {
+    // Empty text is the empty list, and one comma may follow the last item.
+    if (!last) {
+      refuse(segment.size(), "a number is missing before ','",
+             "a number is missing before ','; remove the extra comma or put the number in");
+    }
+    return;
+  }
+  std::uint8_t low = 0;
+  bool wide = false;
+  if (!parse_item(item, &low, &wide)) {
+    // "1 2" is most likely two items with the comma forgotten: say so.
+    const std::size_t gap = item.find_first_of(" \t\n");
+    const bool two_items = gap != std::string_view::npos && parse_item(item.substr(0, gap), &low, &wide);
+    refuse(begin, quote(item) + " is not a number" + (two_items ? " (items are separated by commas)" : ""),
+           item_message(r, item));
+    return;
+  }
+  add_item(*r.list, r.keep, low, wide, item);
+}
+
+}  // namespace
+
+DigitListReader start_digit_list(DigitList* list, std::size_t keep) {
+  *list = DigitList{};
+  DigitListReader reader;
+  reader.list = list;
+  reader.keep = keep;
+  return reader;
+}
+
+void feed_digit_list(DigitListReader& r, std::string_view piece) {
+  // A fault doesn't end the reading: the items after it are read too, so
+  // that every fault of the value can be reported in one run.
+  if (r.at_start) {
+    while (!piece.empty() && is_paren(piece.front())) piece.remove_prefix(1);
+    if (piece.empty()) return;
+    r.at_start = false;
+  }
+  // Line breaks between items arrive as pieces of their own: count them
+  // rather than carry them, so the next item can take the quick path.
+  if (!r.pending.empty() && r.pending.find_first_not_of(" \t\n") == std::string::npos) {
+    r.lines += static_cast<std::size_t>(std::count(r.pending.begin(), r.pending.end(), '\n'));
+    clear_pending(r);
+  }
+  const char* p = piece.data();
+  const char* const end = p + piece.size();
+  while (true) {
+    std::uint8_t quick = 0;
+    if (r.pending.empty() && quick_item(p, end, &p, &quick)) {
+      // Past the digit's room an item is only counted: most items of a
+      // large file, so the call is saved for those that are kept.
+      if (r.list->count < r.keep) {
+        add_item(*r.list, r.keep, quick, false, {});
+      } else {
+        ++r.list->count;
+      }
+      continue;
+    }
+    // Up to the next comma, counting line breaks on the way: one pass.
+    const char* const segment = p;
+    std::size_t breaks = 0;
+    while (p != end && *p != ',') breaks += *p++ == '\n';
+    track_pending(r, segment, p);
+    if (p == end) {
+      r.pending.append(segment, end);  // the item goes on in the next piece
+      return;
+    }
+    std::string_view item(segment, static_cast<std::size_t>(p - segment));
+    const char* at = segment;
+    if (!r.pending.empty()) {
+      r.pending += item;
+      item = r.pending;
+      breaks = static_cast<std::size_t>(std::count(item.begin(), item.end(), '\n'));
+      at = nullptr;
+    }
+    take_item(r, item, false, at);
+    r.lines += breaks;
+    clear_pending(r);
+    ++p;
+  }
+}
+
+bool finish_digit_list(DigitListReader& r) {
+  // Parentheses at the end belong to the notation, not to the last item.
+  std::string_view last = r.pending;
+  while (!last.empty() && is_paren(last.back())) last.remove_suffix(1);
+  take_item(r, last, true, nullptr);
+  clear_pending(r);
+  return r.error_count == 0;
+}
+
+bool parse_digit_list(std::string_view text, DigitList* list, DigitListError* err, std::size_t keep) {
+  DigitListReader reader = start_digit_list(list, keep);
+  feed_digit_list(reader, text);
+  if (finish_digit_list(reader)) return true;
+  *err = reader.error;
+  return false;
+}
+
+// The image keeps the layout the ROM expects, but the user should know when
+// a digit lost data on the way in: the warning names the key as the file
+// spells it, where it stands.
+void warn_about_lost_data(std::string_view bank, const DigitList& digit, std::size_t bank_len,
+                          Diagnostics* diagnostics) {
+  const std::string name = std::string(bank) + " " + quote(digit.key);
+  const auto warn = [&](const std::string& text) {
+    add_warning(diagnostics, WarningKind::lost_data, digit.line, digit.column, text);
+  };
+  if (digit.count > bank_len) {
+    warn(name + " has " + std::to_string(digit.count) + " bytes; only the first " + std::to_string(bank_len) +
+         " fit");
+  }
+  if (digit.wide_items > 0) {
+    warn(name + " byte " + std::to_string(digit.first_wide + 1) + " (" + quote(digit.first_wide_text) +
+         ") is outside -128..255; only its low eight bits are packed" +
+         (digit.wide_items > 1 ? " (" + std::to_string(digit.wide_items - 1) + " more like it)" : ""));
+  }
+  if (digit.bytes.size() == bank_len && ((digit.bytes.back() >> unstored_bit) & 1u) != 0) {
+    warn(name + " byte " + std::to_string(bank_len) + " has bit " + std::to_string(unstored_bit) +
+         " set, but the image has no room for that last bit");
+  }
+}
+
+}  // namespace bitloom

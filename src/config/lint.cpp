@@ -1,0 +1,210 @@
+#include "config/lint.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/interpolate.h"
+#include "config/names.h"
+#include "text_util.h"
+
+namespace bitloom {
+namespace {
+
+// `text` with ASCII letters in lower case and, when `blanks` is false,
+// without its blanks.
+std::string folded(std::string_view text, bool blanks) {
+  std::string out;
+  for (const char c : to_lower(text)) {
+    if (blanks || !is_blank(c)) out += c;
+  }
+  return out;
+}
+
+// One typo: one character inserted, deleted or changed, or two neighbours
+// swapped ("Bnak0").
+bool one_typo(std::string_view a, std::string_view b) {
+  if (a.size() < b.size()) std::swap(a, b);
+  if (a.size() - b.size() > 1 || a == b) return false;
+  std::size_t i = 0;
+  while (i < b.size() && a[i] == b[i]) ++i;
+  if (a.size() != b.size()) return a.substr(i + 1) == b.substr(i);
+  if (a.substr(i + 1) == b.substr(i + 1)) return true;
+  return i + 1 < a.size() && a[i] == b[i + 1] && a[i + 1] == b[i] && a.substr(i + 2) == b.substr(i + 2);
+}
+
+// Whether `name` is a slip for `target`: for a section (whose names count
+// case and blanks), a difference in case or blanks alone, or one typo; for a
+// key (compared without regard to case), one typo.
+bool near_miss(std::string_view name, std::string_view target, bool section) {
+  if (name == target || name.size() > target.size() + 8) return false;
+  if (!section) return one_typo(to_lower(name), to_lower(target));
+  return folded(name, false) == folded(target, false) || one_typo(folded(name, true), folded(target, true));
+}
+
+// How `name` slips from `target`, in words that end just before the target.
+std::string slip_words(std::string_view name, std::string_view target, bool section) {
+  if (section && to_lower(name) == to_lower(target)) return "differs only in case from";
+  if (section && folded(name, false) == folded(target, false)) return "differs only in blanks from";
+  return "is one typo away from";
+}
+
+// The sections a run reads by name, which a header may slip from.
+std::vector<std::string_view> read_sections() { return {main_section, bank_sections[0], bank_sections[1]}; }
+
+// Marks the keys that some %(name)s names, anywhere in the file: remarks
+// and sections no run reads included, since a helper may be kept for a
+// section still to come. `keys` is sorted; `named` runs beside it.
+void mark_helpers(std::string_view text, const std::vector<std::string>& keys, std::vector<bool>* named) {
+  const std::size_t longest =
+      keys.empty() ? 0 : std::max_element(keys.begin(), keys.end(), [](auto& a, auto& b) {
+                           return a.size() < b.size();
+                         })->size();
+  while (!text.empty()) {
+    std::size_t next = 0;
+    std::string_view line = text.substr(0, line_length(text, &next));
+    text.remove_prefix(next);
+    while (!line.empty()) {
+      const ValueToken token = first_token(line);
+      line.remove_prefix(token.written.size());
+      if (token.kind != ValueToken::Kind::reference || token.name.size() > longest) continue;
+      const auto at = std::lower_bound(keys.begin(), keys.end(), to_lower(token.name));
+      if (at != keys.end() && *at == to_lower(token.name))
+        (*named)[static_cast<std::size_t>(at - keys.begin())] = true;
+    }
+  }
+}
+
+}  // namespace
+
+void warn_about_near_misses(const Config& config, Diagnostics* diagnostics) {
+  // A slip found. Its message is made only when it is shown: a file may
+  // hold a great many slips, and each kind shows only the first few.
+  constexpr std::size_t numbered = 0xFF;  // Digit0 or Digit9, rather than a typo
+  struct Slip {
+    std::uint32_t line;
+    const char* at;                // where the name stands, for the column
+    std::string_view name;         // as the file spells it
+    std::string_view target;       // a section's: the name it slips from
+    const ConfigSection* section;  // a key's: where it stands; null for a section
+    std::size_t key;               // a key's: the place in `keys` it is one typo from, or `numbered`
+  };
+  std::vector<Slip> slips;
+  const std::string_view text = config.text.view();
+  const ConfigSection* main = find_section(config, main_section);
+  const bool has_main = main != nullptr;
+  // Without pack the run stops too, and its error points at a near miss.
+  const bool has_pack = main == nullptr || find_entry(config, *main, pack_key) != nullptr;
+  const std::vector<std::string_view> targets = read_sections();
+  for (const SectionHeader& header : config.headers) {
+    const std::string_view name = header_name(header);
+    if (std::find(targets.begin(), targets.end(), name) != targets.end()) continue;
+    // A slip for Main (4 letters) or Bank0 (5) has 3 to 6 that aren't blanks.
+    const auto solid = static_cast<std::size_t>(
+        std::count_if(name.begin(), name.end(), [](char c) { return !is_blank(c); }));
+    if (solid < 3 || solid > 6) continue;
+    // A slip of case or blanks alone is the likelier one: [bank1] is Bank1's.
+    std::string_view slip;
+    for (const std::string_view target : targets) {
+      if (folded(name, false) == folded(target, false)) slip = target;
+    }
+    for (const std::string_view target : targets) {
+      if (slip.empty() && near_miss(name, target, true)) slip = target;
+    }
+    // Without [Main] the run stops, and its error points at the near miss.
+    if (slip.empty() || (slip == main_section && !has_main)) continue;
+    slips.push_back({header.line, header.name - 1, name, slip, nullptr, 0});
+  }
+  // The keys a run reads, in lower case as keys are compared: pack first.
+  std::vector<std::string> keys = {std::string(pack_key)};
+  for (std::size_t d = 0; d < digits_per_bank; ++d) keys.push_back(to_lower(digit_key(d)));
+  const std::string digit_stem = to_lower(digit_key_stem);
+  for (const std::string_view section_name : {default_section, targets[0], targets[1], targets[2]}) {
+    const ConfigSection* section = find_section(config, section_name);
+    if (section == nullptr) continue;
+    for (const ConfigEntry& entry : section->entries) {
+      // A slip for pack (4 letters) or Digit1 (6) has 3 to 7.
+      if (entry.key_size < 3 || entry.key_size > 7) continue;
+      const std::string lower = to_lower(key_name(entry));
+      if (std::find(keys.begin(), keys.end(), lower) != keys.end()) continue;
+      std::size_t key = keys.size();
+      if (lower == digit_stem + "0" || lower == digit_stem + std::to_string(digits_per_bank + 1)) {
+        key = numbered;
+      } else {
+        for (std::size_t k = 0; k < keys.size() && key == keys.size(); ++k) {
+          if ((k != 0 || has_pack) && one_typo(lower, keys[k])) key = k;
+        }
+      }
+      if (key == keys.size()) continue;
+      slips.push_back({entry.line, entry.key, key_name(entry), {}, section, key});
+    }
+  }
+  if (slips.empty()) return;
+
+  // A key named by some %(name)s is a helper of the file's own.
+  std::vector<std::string> warned;
+  for (const Slip& slip : slips) {
+    if (slip.section != nullptr) warned.push_back(to_lower(slip.name));
+  }
+  std::sort(warned.begin(), warned.end());
+  warned.erase(std::unique(warned.begin(), warned.end()), warned.end());
+  std::vector<bool> helper(warned.size(), false);
+  if (!warned.empty()) mark_helpers(text, warned, &helper);
+
+  // Each header and key has a line of its own, so the order is the file's.
+  std::sort(slips.begin(), slips.end(), [](const Slip& a, const Slip& b) { return a.line < b.line; });
+  for (const Slip& slip : slips) {
+    if (slip.section == nullptr) {
+      if (!shows_warning(diagnostics, WarningKind::section_near_miss)) {
+        count_warning(diagnostics, WarningKind::section_near_miss);
+        continue;
+      }
+      add_warning(diagnostics, WarningKind::section_near_miss, slip.line, column_in(text, slip.at),
+                  "section [" + std::string(slip.name) + "] is never read: it " +
+                      slip_words(slip.name, slip.target, true) + " [" + std::string(slip.target) +
+                      "]; section names are matched exactly");
+      continue;
+    }
+    const auto at = std::lower_bound(warned.begin(), warned.end(), to_lower(slip.name));
+    if (helper[static_cast<std::size_t>(at - warned.begin())]) continue;
+    if (!shows_warning(diagnostics, WarningKind::key_near_miss)) {
+      count_warning(diagnostics, WarningKind::key_near_miss);
+      continue;
+    }
+    const std::string why =
+        slip.key == numbered
+            ? "is never read: digits are numbered " + digit_key(0) + " to " + digit_key(digits_per_bank - 1)
+            : "is never read: it is one typo away from " +
+                  quote(slip.key == 0 ? std::string(pack_key) : digit_key(slip.key - 1));
+    add_warning(diagnostics, WarningKind::key_near_miss, slip.line, column_in(text, slip.at),
+                "key " + quote(slip.name) + " in [" + slip.section->name + "] " + why);
+  }
+}
+
+void note_near_misses_of_main(const Config& config, Diagnostics* diagnostics) {
+  for (const SectionHeader& header : config.headers) {
+    const std::string_view name = header_name(header);
+    if (near_miss(name, main_section, true)) {
+      add_note(diagnostics, header.line, column_in(config.text.view(), header.name - 1),
+               "[" + std::string(name) + "] " + slip_words(name, main_section, true) + " [" +
+                   std::string(main_section) + "]");
+    }
+  }
+}
+
+void note_near_misses_of_pack(const Config& config, const ConfigSection& main, Diagnostics* diagnostics) {
+  for (const ConfigSection* section : {&main, find_section(config, default_section)}) {
+    if (section == nullptr) continue;
+    for (const ConfigEntry& entry : section->entries) {
+      if (near_miss(key_name(entry), pack_key, false)) {
+        add_note(diagnostics, entry.line, column_in(config.text.view(), entry.key),
+                 quote(key_name(entry)) + " " + slip_words(key_name(entry), pack_key, false) + " " +
+                     quote(pack_key));
+      }
+    }
+  }
+}
+
+}  // namespace bitloom

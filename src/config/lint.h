@@ -1,0 +1,25 @@
+// The near-miss lint: names one slip away from those a run reads, which
+// are likely mistakes, since the run silently ignores them.
+#pragma once
+
+#include "config/diagnostics.h"
+#include "config/ini_reader.h"
+
+namespace bitloom {
+
+/// Warns about names one slip away from those a run reads: sections that
+/// differ from Main, Bank0 or Bank1 in case, blanks or one typo, and keys in
+/// the sections read that are one typo from pack or Digit1 to Digit8, or
+/// are Digit0 or Digit9. A key that some %(name)s in the file refers to is
+/// a helper, not a slip, and gets no warning.
+void warn_about_near_misses(const Config& config, Diagnostics* diagnostics);
+
+/// Notes, under the error that [Main] is missing, each section header one
+/// slip away from it.
+void note_near_misses_of_main(const Config& config, Diagnostics* diagnostics);
+
+/// Notes, under the error that `main` has no pack key, each key of it or of
+/// DEFAULT one typo away from pack.
+void note_near_misses_of_pack(const Config& config, const ConfigSection& main, Diagnostics* diagnostics);
+
+}  // namespace bitloom

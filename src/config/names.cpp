@@ -1,0 +1,17 @@
+#include "config/names.h"
+
+#include "text_util.h"
+
+namespace bitloom {
+
+std::string digit_key(std::size_t d) { return std::string(digit_key_stem) + std::to_string(d + 1); }
+
+std::string pack_word(std::string_view bank) { return to_lower(bank); }
+
+std::string bank_words(const PackMode& mode) {
+  std::string words;
+  for (const std::string& bank : mode.banks) words += (words.empty() ? "" : " and ") + pack_word(bank);
+  return words;
+}
+
+}  // namespace bitloom

@@ -1,0 +1,39 @@
+// The names the LPC data file gives meaning to, each in one place: the
+// sections a run reads, their keys, and the words that name the banks.
+// DEFAULT, a name of the INI dialect itself, is `default_section` in
+// ini_reader.h.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "rom_layout.h"
+
+namespace bitloom {
+
+/// The section that holds the pack key.
+inline constexpr std::string_view main_section = "Main";
+
+/// The bank sections, in the order the ROM holds them; also the order of
+/// PackMode::banks and of BankData.
+inline constexpr std::array<std::string_view, 2> bank_sections{"Bank0", "Bank1"};
+
+/// The key in [Main] that chooses the banks.
+inline constexpr std::string_view pack_key = "pack";
+
+/// Digit keys are this stem and the digit's number, 1 to digits_per_bank.
+inline constexpr std::string_view digit_key_stem = "Digit";
+
+/// The key of data bit `d` (0-based): "Digit1" for 0.
+std::string digit_key(std::size_t d);
+
+/// The word that names a bank in the pack key: its section name in lower
+/// case, "bank0" for Bank0.
+std::string pack_word(std::string_view bank);
+
+/// The banks of a pack mode in the report's words: "bank0 and bank1".
+std::string bank_words(const PackMode& mode);
+
+}  // namespace bitloom

@@ -1,0 +1,121 @@
+#include "config/lint.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "config_text.h"
+
+namespace bitloom {
+namespace {
+
+// "LINE:COLUMN: MESSAGE" for each diagnostic, in order.
+std::vector<std::string> warnings_of(const std::string& file) {
+  Config config;
+  ConfigError err;
+  if (!testing::parse_into(file, "t", &config, &err)) return {"unreadable: " + err.message};
+  Diagnostics diagnostics;
+  warn_about_near_misses(config, &diagnostics);
+  std::vector<std::string> out;
+  for (const Diagnostic& d : diagnostics.shown) {
+    out.push_back(std::to_string(d.line) + ":" + std::to_string(d.column) + ": " + d.message);
+  }
+  return out;
+}
+
+struct LintCase {
+  const char* what;
+  std::string file;
+  std::vector<std::string> warnings;
+};
+
+TEST(WarnAboutNearMisses, WarnsAboutNamesOneSlipAway) {
+  const std::string exact = "; section names are matched exactly";
+  const LintCase cases[] = {
+      {"the names a run reads",
+       "[DEFAULT]\nDigit1 = 1\n[Main]\npack = bank0\n[Bank0]\nDIGIT8 = 2\n[Bank1]\n",
+       {}},
+      {"sections one slip away",
+       "[Main]\npack = bank0 bank1\n[Bnak0]\n[bank1]\n [Bank 0]\n[ Main ]\n[Bank11]\n",
+       {"3:1: section [Bnak0] is never read: it is one typo away from [Bank0]" + exact,
+        "4:1: section [bank1] is never read: it differs only in case from [Bank1]" + exact,
+        "5:2: section [Bank 0] is never read: it differs only in blanks from [Bank0]" + exact,
+        "6:1: section [ Main ] is never read: it differs only in blanks from [Main]" + exact,
+        "7:1: section [Bank11] is never read: it is one typo away from [Bank1]" + exact}},
+      {"sections of the file's own", "[Main]\npack = bank0\n[Notes]\n[Clock]\n[Ma]\n[Bank0xyz]\n", {}},
+      // Without [Main] the run stops, and its error notes the near miss.
+      {"a slip of Main when there is no Main", "[Mian]\npack = bank0\n", {}},
+      {"keys one slip away, in every section read",
+       "[DEFAULT]\nDigti3 = 1\n[Main]\npakc = 1\npack = bank0\n[Bank0]\nDigt1 = 1\nDigit9 = 2\nDIGIT0 = 3\n"
+       "[Bank1]\n  igit8 = 4\n",
+       {"2:1: key 'Digti3' in [DEFAULT] is never read: it is one typo away from 'Digit3'",
+        "4:1: key 'pakc' in [Main] is never read: it is one typo away from 'pack'",
+        "7:1: key 'Digt1' in [Bank0] is never read: it is one typo away from 'Digit1'",
+        "8:1: key 'Digit9' in [Bank0] is never read: digits are numbered Digit1 to Digit8",
+        "9:1: key 'DIGIT0' in [Bank0] is never read: digits are numbered Digit1 to Digit8",
+        "11:3: key 'igit8' in [Bank1] is never read: it is one typo away from 'Digit8'"}},
+      {"keys in a section no run reads", "[Main]\npack = bank0\n[Notes]\nDigt1 = 1\n", {}},
+      // Without pack the run stops, and its error notes the near miss.
+      {"a slip of pack when there is no pack", "[Main]\npakc = bank0\n", {}},
+      {"short and long keys",
+       "[Main]\npack = bank0\n[Bank0]\npk = 1\nDigit10 = 1\nDigit123 = 2\n",
+       {"5:1: key 'Digit10' in [Bank0] is never read: it is one typo away from 'Digit1'"}},
+  };
+  for (const LintCase& row : cases) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(warnings_of(row.file), row.warnings);
+  }
+}
+
+// A key that some %(name)s names is a helper of the file's own, not a slip.
+// What counts as %(name)s is what substitution takes for one.
+TEST(WarnAboutNearMisses, LeavesHelperKeysAlone) {
+  const std::string head = "[Main]\npack = bank0\n[Bank0]\ndigi1 = 0x0F,\n";
+  const std::vector<std::string> warned = {
+      "4:1: key 'digi1' in [Bank0] is never read: it is one typo away from 'Digit1'"};
+  const LintCase cases[] = {
+      {"named by a value", head + "Digit1 = %(digi1)s\n", {}},
+      {"named in any case", head + "Digit1 = %(DIGI1)s\n", {}},
+      {"named after a %% and before text", head + "Digit1 = 5%%%(digi1)s, 1\n", {}},
+      {"named on a continuation line", head + "Digit1 = 1,\n  2, %(digi1)s\n", {}},
+      {"named by a section no run reads", head + "[Notes]\nx = %(digi1)s\n", {}},
+      {"named in a remark", head + "# Digit1 = %(digi1)s later\n", {}},
+      {"named by a DEFAULT key", "[DEFAULT]\nd = %(digi1)s\n" + head, {}},
+      {"not named", head + "Digit1 = 1\n", warned},
+      {"another name", head + "Digit1 = %(digi2)s\n", warned},
+      // "%%" is a percent sign: "(digi1)s" after it is text.
+      {"after %%", head + "Digit1 = %%(digi1)s\n", warned},
+      // A reference's name ends at its first ')': this one names
+      // "x %(digi1", and substitution would refuse it.
+      {"inside a name that ends later", head + "Digit1 = %(x %(digi1)s\n", warned},
+      {"without the s", head + "Digit1 = %(digi1)\n", warned},
+      {"across a line end", head + "Digit1 = %(digi1\n  )s\n", warned},
+  };
+  for (const LintCase& row : cases) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(warnings_of(row.file), row.warnings);
+  }
+}
+
+TEST(NoteNearMisses, NotesSlipsOfMainAndPack) {
+  Config config;
+  ConfigError err;
+  ASSERT_TRUE(testing::parse_into(
+      "[DEFAULT]\nPakc = 1\n[main]\n[Main ]\n[Bank0]\n[Mainly]\n[Main]\npcak = 2\n", "t", &config, &err));
+  Diagnostics diagnostics;
+  note_near_misses_of_main(config, &diagnostics);
+  note_near_misses_of_pack(config, config.sections.at("Main"), &diagnostics);
+  std::vector<std::string> got;
+  for (const Diagnostic& d : diagnostics.shown) {
+    EXPECT_EQ(d.severity, Severity::note);
+    got.push_back(std::to_string(d.line) + ":" + std::to_string(d.column) + ": " + d.message);
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{"3:1: [main] differs only in case from [Main]",
+                                           "4:1: [Main ] differs only in blanks from [Main]",
+                                           "8:1: 'pcak' is one typo away from 'pack'",
+                                           "2:1: 'Pakc' is one typo away from 'pack'"}));
+}
+
+}  // namespace
+}  // namespace bitloom

@@ -657,6 +657,48 @@ std::vector<Row> catalogue() {
        .after = After::old_kept,
        .image = "data.ini",
        .stdin_file = "data.ini"},
+      {.what = "an LPC data file as the image file, the data coming through a pipe",
+       .setup = [](const fs::path& dir) { write_file(dir / "data.ini", good_data); },
+       .args = {"-c", "-", "-o", "data.ini"},
+       .status = 2,
+       .err = "bitloom: error: argument -o/--output: 'data.ini' is an LPC data file (it has a [Main] line); "
+              "refusing to overwrite it\n",
+       .after = After::old_kept,
+       .image = "data.ini",
+       .stdin_text = good_data},
+      {.what = "another LPC data file as the image file, its [Main] among blanks and CRLF",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             write_file(dir / "clock.ini", "; clock\r\n\t [Main] \t\r\npack = bank0\r\n");
+           },
+       .args = {"-o", "clock.ini", "stray"},
+       .status = 2,
+       .err = "'clock.ini' is an LPC data file (it has a [Main] line); refusing to overwrite it\n",
+       .after = After::old_kept,
+       .image = "clock.ini"},
+      {.what = "an image file with [Main] only within a line is replaced",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             write_file(dir / "quorvel.bin", "x[Main]\n[main]\n[ Main ]\n[Main]x\n");
+           },
+       .status = 0,
+       .after = After::new_image},
+      {.what = "an LPC data file that can't be read is not looked into, and is replaced",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             write_file(dir / "quorvel.bin", good_data);
+             open_to_all(dir);
+             fs::permissions(dir / "quorvel.bin",
+                             fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write);
+             // The user the row runs as owns it, so that it is replaced, not written in place.
+             if (::getuid() == 0) owned_by(dir / "quorvel.bin", nobody, nobody);
+           },
+       .status = 0,
+       .after = After::new_image,
+       .unprivileged = true},
 
       // --- nothing but the image is left behind ---
       {.what = "an unknown option: the image file the check made goes again",

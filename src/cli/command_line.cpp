@@ -1,5 +1,8 @@
 #include "cli/command_line.h"
 
+#include "config/data_file_mark.h"
+#include "config/ini_reader.h"
+#include "files/existing_output.h"
 #include "files/open.h"
 
 namespace bitloom {
@@ -74,6 +77,17 @@ CommandLine check_command_line(const ParsedWords& words) {
     return stop(CommandLineOutcome::error, "argument " + option_label(output_option) + ": '" +
                                                paths.output_path + "' is the LPC data file itself" + source +
                                                "; refusing to overwrite it");
+  }
+  // Nor over another LPC data file, which a slip of the hand or a pipe can
+  // name (`cat data.ini | bitloom -c - -o data.ini`): hand-written data
+  // can't be made again from an image. A file larger than any data file
+  // bitloom reads is no such file.
+  TextBuffer existing;
+  if (read_existing_output(paths.output, max_config_size, &existing) && holds_main_line(existing.view())) {
+    return stop(CommandLineOutcome::error, "argument " + option_label(output_option) + ": '" +
+                                               paths.output_path +
+                                               "' is an LPC data file (it has a [Main] line); "
+                                               "refusing to overwrite it");
   }
   // Standard output carries the report; the image would be mixed into it,
   // or (a file) replace it and leave the report to a file without a name.

@@ -321,6 +321,13 @@ void add_signal_rows(std::vector<Row>* rows) {
 
 std::vector<Row> catalogue() {
   const auto data = [](auto text) { return [text](const fs::path& dir) { with_data(dir, text_of(text)); }; };
+  // An image to unpack, and the file bitloom-unpack is asked to replace.
+  const auto unpack_over = [](std::string old_text) {
+    return [old_text](const fs::path& dir) {
+      write_file(dir / "rom.bin", good_image);
+      write_file(dir / "back.ini", old_text);
+    };
+  };
   const auto data_and_old = [](auto text) {
     return [text](const fs::path& dir) {
       with_data(dir, text_of(text));
@@ -699,6 +706,65 @@ std::vector<Row> catalogue() {
        .status = 0,
        .after = After::new_image,
        .unprivileged = true},
+
+      // --- bitloom-unpack replaces only what it wrote, unless told to ---
+      {.what = "bitloom-unpack over a hand-written data file",
+       .setup = unpack_over("[Main]\npack = bank1\n"),
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", "back.ini"},
+       .status = 2,
+       .err = "bitloom-unpack: error: argument -o/--output: 'back.ini' was not written by bitloom-unpack; "
+              "refusing to overwrite it (-f replaces it)\n",
+       .after = After::old_kept,
+       .image = "back.ini",
+       .binary = BITLOOM_UNPACK_BINARY},
+      {.what = "bitloom-unpack over a remark that names it, but not as its own",
+       .setup = unpack_over("# Unpacked from rom.bin by hand\n# by bitloom-unpack\n"),
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", "back.ini", "stray"},
+       .status = 2,
+       .err = "'back.ini' was not written by bitloom-unpack; refusing to overwrite it (-f replaces it)\n",
+       .after = After::old_kept,
+       .image = "back.ini",
+       .binary = BITLOOM_UNPACK_BINARY},
+      {.what = "bitloom-unpack over its own remark on the second line",
+       .setup = unpack_over("\n# Unpacked from rom.bin by bitloom-unpack: one bank\n"),
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", "back.ini"},
+       .status = 2,
+       .err = "'back.ini' was not written by bitloom-unpack",
+       .after = After::old_kept,
+       .image = "back.ini",
+       .binary = BITLOOM_UNPACK_BINARY},
+      {.what = "bitloom-unpack -f over a hand-written data file",
+       .setup = unpack_over("[Main]\npack = bank1\n"),
+       .args = {"-f", "-i", "rom.bin", "-p", "bank1", "-o", "back.ini"},
+       .status = 0,
+       .after = After::new_image,
+       .image = "back.ini",
+       .binary = BITLOOM_UNPACK_BINARY,
+       .expected = unpacked_text},
+      {.what = "bitloom-unpack --force with -o grouped behind -f",
+       .setup = unpack_over("[Main]\npack = bank1\n"),
+       .args = {"-i", "rom.bin", "-p", "bank1", "-fo", "back.ini"},
+       .status = 0,
+       .after = After::new_image,
+       .image = "back.ini",
+       .binary = BITLOOM_UNPACK_BINARY,
+       .expected = unpacked_text},
+      {.what = "bitloom-unpack over a file it wrote from another image, CRLF line ends",
+       .setup = unpack_over("# Unpacked from old.bin by bitloom-unpack: two banks\r\n[Main]\r\n"),
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", "back.ini"},
+       .status = 0,
+       .after = After::new_image,
+       .image = "back.ini",
+       .binary = BITLOOM_UNPACK_BINARY,
+       .expected = unpacked_text},
+      {.what = "bitloom-unpack over an empty file",
+       .setup = unpack_over(""),
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", "back.ini"},
+       .status = 0,
+       .after = After::new_image,
+       .image = "back.ini",
+       .binary = BITLOOM_UNPACK_BINARY,
+       .expected = unpacked_text},
 
       // --- nothing but the image is left behind ---
       {.what = "an unknown option: the image file the check made goes again",
@@ -1156,7 +1222,7 @@ std::vector<Row> catalogue() {
              fs::permissions(dir / "back.ini",
                              fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write);
            },
-       .args = {"-i", "rom.bin", "-p", "bank1", "-o", "back.ini"},
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", "back.ini", "-f"},
        .status = 0,
        .after = After::new_image,
        .image = "back.ini",

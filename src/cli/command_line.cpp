@@ -80,10 +80,9 @@ CommandLine check_command_line(const ParsedWords& words) {
   }
   // Nor over another LPC data file, which a slip of the hand or a pipe can
   // name (`cat data.ini | bitloom -c - -o data.ini`): hand-written data
-  // can't be made again from an image. A file larger than any data file
-  // bitloom reads is no such file.
-  TextBuffer existing;
-  if (read_existing_output(paths.output, max_config_size, &existing) && holds_main_line(existing.view())) {
+  // can't be made again from an image.
+  const ExistingOutput existing = look_into_output(paths.output, max_config_size);
+  if (existing.read && holds_main_line(existing.head)) {
     return stop(CommandLineOutcome::error, "argument " + option_label(output_option) + ": '" +
                                                paths.output_path +
                                                "' is an LPC data file (it has a [Main] line); "

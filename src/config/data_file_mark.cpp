@@ -14,4 +14,10 @@ bool holds_main_line(std::string_view text) {
   return false;
 }
 
+bool written_by_unpack(std::string_view text) {
+  std::size_t next = 0;
+  const std::string_view first = text.substr(0, line_length(text, &next));
+  return first.starts_with("# Unpacked from ") && first.find(" by bitloom-unpack") != std::string_view::npos;
+}
+
 }  // namespace bitloom

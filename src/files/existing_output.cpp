@@ -3,15 +3,15 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <string>
-
 #include "files/read_all.h"
 
 namespace bitloom {
 
-bool read_existing_output(const OutputFile& out, std::size_t limit, TextBuffer* text) {
+ExistingOutput look_into_output(const OutputFile& out, std::size_t limit) {
+  ExistingOutput existing;
   struct stat held {};
-  if (::fstat(out.handle.fd, &held) != 0 || !S_ISREG(held.st_mode)) return false;
+  if (::fstat(out.handle.fd, &held) != 0 || !S_ISREG(held.st_mode)) return existing;
+  existing.regular = true;
   // Opened again by its place, not by its path: that is the file the check
   // found. Without blocking, in case a FIFO took the name meanwhile; a /proc
   // link can only be followed.
@@ -21,11 +21,11 @@ bool read_existing_output(const OutputFile& out, std::size_t limit, TextBuffer* 
   struct stat opened {};
   if (fd.fd < 0 || ::fstat(fd.fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != held.st_dev ||
       opened.st_ino != held.st_ino) {
-    return false;
+    return existing;
   }
-  bool too_large = false;
   std::string reason;
-  return read_all(fd.fd, limit, text, &too_large, &reason);
+  existing.read = read_head(fd.fd, limit, &existing.head, &reason);
+  return existing;
 }
 
 }  // namespace bitloom

@@ -53,6 +53,7 @@ const std::string old_image = std::string(2048, '\x5A');
 // What bitloom-unpack -i rom.bin -p bank1 makes of good_image.
 const std::string unpacked_text =
     "# Unpacked from rom.bin by bitloom-unpack: one bank, 256 bytes per digit.\n"
+    "# sum8 0x02, sum16 0xF002, sum32 0x0007F002, CRC-32 0xD581D788\n"
     "[Main]\npack = bank1\n\n[Bank1]\nDigit1 = (\n    0x01,\n    )\n"
     "Digit2 = ()\nDigit3 = ()\nDigit4 = ()\nDigit5 = ()\nDigit6 = ()\nDigit7 = ()\nDigit8 = ()\n";
 // The calls that make a file survive a power cut: rename and the flushes.

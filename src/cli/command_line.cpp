@@ -13,6 +13,7 @@ const OptionTable& bitloom_options() {
       {help_option,
        {'c', "config", "CONFIG", "LPC data file", default_config_path},
        {'o', "output", "OUTPUT", "Output binary file (2 Kbytes)", default_image_path}},
+      "",
       ""};
   return table;
 }

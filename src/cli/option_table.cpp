@@ -43,6 +43,7 @@ std::string usage_line(const OptionTable& table, std::string_view program) {
     line.append(" [-").push_back(option.letter);
     line.append(value_form(option)).append("]");
   }
+  if (!table.operands.empty()) line.append(" ").append(table.operands);
   return line;
 }
 

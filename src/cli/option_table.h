@@ -22,6 +22,7 @@ struct OptionTable {
   std::string_view description;     ///< the line under the usage line
   std::vector<OptionSpec> options;  ///< in the order the help screen lists them
   std::string_view epilog;          ///< text after the options; may be empty
+  std::string_view operands;        ///< "FILE1 [FILE2]" after the options in the usage line; may be empty
 };
 
 /// The help option, as each table lists it.

@@ -29,7 +29,8 @@ const OptionTable& unpack_options() {
        {'f', "force", "", "replace an output file that bitloom-unpack didn't write", ""}},
       "Without -p, an image whose two halves both begin with 0xFF is taken as two\n"
       "banks, and any other as one bank. A one-bank image may hold 0xFF at offset\n"
-      "1024 by chance; give -p bank0 (or -p bank1) for it.\n"};
+      "1024 by chance; give -p bank0 (or -p bank1) for it.\n",
+      ""};
   return table;
 }
 

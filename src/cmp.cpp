@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "config/data_file_mark.h"
+#include "config/data_left_out.h"
 #include "config/diagnostics.h"
 #include "config/ini_reader.h"
 #include "config/lpc_config.h"
@@ -56,6 +57,7 @@ bool pack_data_file(TextBuffer text, Operand* operand) {
   BankData bank_data;
   const bool packed = config && select_pack_mode(*config, &mode, &error, &diagnostics) &&
                       read_digits(*config, mode, &bank_data, &error, &diagnostics);
+  if (packed) warn_about_data_left_out(*config, mode, bank_data, &diagnostics);
   print_diagnostics(operand->name, diagnostics, &printed);
   if (!packed) return trouble_with(operand->name, "the LPC data file can't be packed: " + error.message);
   std::vector<std::vector<std::uint8_t>> bank_images;

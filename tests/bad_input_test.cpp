@@ -561,6 +561,17 @@ std::vector<Row> catalogue() {
        .status = 0,
        .after = After::new_image},
 
+      // --- an image that carries less than the file seems to mean ---
+      {.what = "digits in the bank pack leaves out: a blank image, with warnings",
+       .setup = data("[Main]\npack = bank0\n[Bank1]\nDigit1 = (0x01,)\n"),
+       .status = 0,
+       .out = "Converting bank0, data length 256 bytes\n",
+       .err =
+           "bitloom.ini: warning: the selected banks hold no data; the image is blank\n"
+           "bitloom.ini:3:1: warning: [Bank1] has digits, but pack selects bank0 only; they are not packed\n",
+       .after = After::new_image,
+       .expected = std::string(2048, '\xFF')},
+
       // --- standard streams that are closed or full ---
       {.what = "stdout closed, a bad data file: nothing lands in the image file",
        .setup = data("garbage\n"),

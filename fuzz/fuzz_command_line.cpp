@@ -1,4 +1,4 @@
-// Both programs' command-line parse on arbitrary argument lists (separated
+// Every program's command-line parse on arbitrary argument lists (separated
 // by NUL bytes). The parse touches no file, so any words may be tried. It
 // must never crash, must explain every error, and may only hand back options
 // of its own table.
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/cmp_command_line.h"
 #include "cli/command_line.h"
 #include "cli/unpack_command_line.h"
 
@@ -21,6 +22,7 @@ void check(const ParsedWords& words, const OptionTable& table) {
       std::abort();
     }
     if (is_help(*word.option)) std::abort();  // help ends the reading; it is never an option word
+    if (is_flag(*word.option) && word.value) std::abort();  // a flag takes no value
   }
 }
 
@@ -41,5 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   check(parse_command_line(args), bitloom_options());
   check(parse_unpack_command_line(args), unpack_options());
+  check(parse_cmp_command_line(args), cmp_options());
   return 0;
 }

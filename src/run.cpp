@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "config/data_left_out.h"
 #include "config/diagnostics.h"
 #include "config/ini_reader.h"
 #include "config/lint.h"
@@ -101,6 +102,7 @@ int run_steps(const RunPaths& paths, const StandardStreams& streams, const std::
 
   BankData bank_data;
   const bool read = read_digits(*config, mode, &bank_data, &error, &diagnostics);
+  if (read) warn_about_data_left_out(*config, mode, bank_data, &diagnostics);
   print_diagnostics(file, diagnostics, &printed, !read);
   if (!read) return stop(streams, error.message);
 

@@ -12,6 +12,7 @@
 #include "files/standard_output.h"
 #include "files/read_all.h"
 #include "files/replace_file.h"
+#include "image/checksums.h"
 #include "image/pack.h"
 
 namespace bitloom {
@@ -83,7 +84,10 @@ int unpack_steps(const UnpackPaths& paths, const StandardStreams& streams) {
     bank_data[mode.banks[b]] = unpack_bank(bank, mode.bank_len);
   }
 
-  const std::string text = lpc_data_text(bank_data, mode, paths.input_path);
+  // The checksums follow the remark that names the image, so that the file
+  // can be matched with what a programmer shows for the chip.
+  std::string text = lpc_data_text(bank_data, mode, paths.input_path);
+  text.insert(text.find('\n') + 1, "# " + checksum_text(checksums_of(rom)) + "\n");
   if (paths.output_path.empty()) {
     const int error = write_standard_output(text, streams);
     return error == 0 ? 0 : fail(std::string("cannot write to standard output: ") + std::strerror(error));

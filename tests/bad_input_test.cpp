@@ -53,6 +53,7 @@ const std::string old_image = std::string(2048, '\x5A');
 // What bitloom-unpack -i rom.bin -p bank1 makes of good_image.
 const std::string unpacked_text =
     "# Unpacked from rom.bin by bitloom-unpack: one bank, 256 bytes per digit.\n"
+    "# sum8 0x02, sum16 0xF002, sum32 0x0007F002, CRC-32 0xD581D788\n"
     "[Main]\npack = bank1\n\n[Bank1]\nDigit1 = (\n    0x01,\n    )\n"
     "Digit2 = ()\nDigit3 = ()\nDigit4 = ()\nDigit5 = ()\nDigit6 = ()\nDigit7 = ()\nDigit8 = ()\n";
 // The calls that make a file survive a power cut: rename and the flushes.
@@ -321,6 +322,13 @@ void add_signal_rows(std::vector<Row>* rows) {
 
 std::vector<Row> catalogue() {
   const auto data = [](auto text) { return [text](const fs::path& dir) { with_data(dir, text_of(text)); }; };
+  // An image to unpack, and the file bitloom-unpack is asked to replace.
+  const auto unpack_over = [](std::string old_text) {
+    return [old_text](const fs::path& dir) {
+      write_file(dir / "rom.bin", good_image);
+      write_file(dir / "back.ini", old_text);
+    };
+  };
   const auto data_and_old = [](auto text) {
     return [text](const fs::path& dir) {
       with_data(dir, text_of(text));
@@ -553,6 +561,17 @@ std::vector<Row> catalogue() {
        .status = 0,
        .after = After::new_image},
 
+      // --- an image that carries less than the file seems to mean ---
+      {.what = "digits in the bank pack leaves out: a blank image, with warnings",
+       .setup = data("[Main]\npack = bank0\n[Bank1]\nDigit1 = (0x01,)\n"),
+       .status = 0,
+       .out = "Converting bank0, data length 256 bytes\n",
+       .err =
+           "bitloom.ini: warning: the selected banks hold no data; the image is blank\n"
+           "bitloom.ini:3:1: warning: [Bank1] has digits, but pack selects bank0 only; they are not packed\n",
+       .after = After::new_image,
+       .expected = std::string(2048, '\xFF')},
+
       // --- standard streams that are closed or full ---
       {.what = "stdout closed, a bad data file: nothing lands in the image file",
        .setup = data("garbage\n"),
@@ -657,6 +676,107 @@ std::vector<Row> catalogue() {
        .after = After::old_kept,
        .image = "data.ini",
        .stdin_file = "data.ini"},
+      {.what = "an LPC data file as the image file, the data coming through a pipe",
+       .setup = [](const fs::path& dir) { write_file(dir / "data.ini", good_data); },
+       .args = {"-c", "-", "-o", "data.ini"},
+       .status = 2,
+       .err = "bitloom: error: argument -o/--output: 'data.ini' is an LPC data file (it has a [Main] line); "
+              "refusing to overwrite it\n",
+       .after = After::old_kept,
+       .image = "data.ini",
+       .stdin_text = good_data},
+      {.what = "another LPC data file as the image file, its [Main] among blanks and CRLF",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             write_file(dir / "clock.ini", "; clock\r\n\t [Main] \t\r\npack = bank0\r\n");
+           },
+       .args = {"-o", "clock.ini", "stray"},
+       .status = 2,
+       .err = "'clock.ini' is an LPC data file (it has a [Main] line); refusing to overwrite it\n",
+       .after = After::old_kept,
+       .image = "clock.ini"},
+      {.what = "an image file with [Main] only within a line is replaced",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             write_file(dir / "quorvel.bin", "x[Main]\n[main]\n[ Main ]\n[Main]x\n");
+           },
+       .status = 0,
+       .after = After::new_image},
+      {.what = "an LPC data file that can't be read is not looked into, and is replaced",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             write_file(dir / "quorvel.bin", good_data);
+             open_to_all(dir);
+             fs::permissions(dir / "quorvel.bin",
+                             fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write);
+             // The user the row runs as owns it, so that it is replaced, not written in place.
+             if (::getuid() == 0) owned_by(dir / "quorvel.bin", nobody, nobody);
+           },
+       .status = 0,
+       .after = After::new_image,
+       .unprivileged = true},
+
+      // --- bitloom-unpack replaces only what it wrote, unless told to ---
+      {.what = "bitloom-unpack over a hand-written data file",
+       .setup = unpack_over("[Main]\npack = bank1\n"),
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", "back.ini"},
+       .status = 2,
+       .err = "bitloom-unpack: error: argument -o/--output: 'back.ini' was not written by bitloom-unpack; "
+              "refusing to overwrite it (-f replaces it)\n",
+       .after = After::old_kept,
+       .image = "back.ini",
+       .binary = BITLOOM_UNPACK_BINARY},
+      {.what = "bitloom-unpack over a remark that names it, but not as its own",
+       .setup = unpack_over("# Unpacked from rom.bin by hand\n# by bitloom-unpack\n"),
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", "back.ini", "stray"},
+       .status = 2,
+       .err = "'back.ini' was not written by bitloom-unpack; refusing to overwrite it (-f replaces it)\n",
+       .after = After::old_kept,
+       .image = "back.ini",
+       .binary = BITLOOM_UNPACK_BINARY},
+      {.what = "bitloom-unpack over its own remark on the second line",
+       .setup = unpack_over("\n# Unpacked from rom.bin by bitloom-unpack: one bank\n"),
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", "back.ini"},
+       .status = 2,
+       .err = "'back.ini' was not written by bitloom-unpack",
+       .after = After::old_kept,
+       .image = "back.ini",
+       .binary = BITLOOM_UNPACK_BINARY},
+      {.what = "bitloom-unpack -f over a hand-written data file",
+       .setup = unpack_over("[Main]\npack = bank1\n"),
+       .args = {"-f", "-i", "rom.bin", "-p", "bank1", "-o", "back.ini"},
+       .status = 0,
+       .after = After::new_image,
+       .image = "back.ini",
+       .binary = BITLOOM_UNPACK_BINARY,
+       .expected = unpacked_text},
+      {.what = "bitloom-unpack --force with -o grouped behind -f",
+       .setup = unpack_over("[Main]\npack = bank1\n"),
+       .args = {"-i", "rom.bin", "-p", "bank1", "-fo", "back.ini"},
+       .status = 0,
+       .after = After::new_image,
+       .image = "back.ini",
+       .binary = BITLOOM_UNPACK_BINARY,
+       .expected = unpacked_text},
+      {.what = "bitloom-unpack over a file it wrote from another image, CRLF line ends",
+       .setup = unpack_over("# Unpacked from old.bin by bitloom-unpack: two banks\r\n[Main]\r\n"),
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", "back.ini"},
+       .status = 0,
+       .after = After::new_image,
+       .image = "back.ini",
+       .binary = BITLOOM_UNPACK_BINARY,
+       .expected = unpacked_text},
+      {.what = "bitloom-unpack over an empty file",
+       .setup = unpack_over(""),
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", "back.ini"},
+       .status = 0,
+       .after = After::new_image,
+       .image = "back.ini",
+       .binary = BITLOOM_UNPACK_BINARY,
+       .expected = unpacked_text},
 
       // --- nothing but the image is left behind ---
       {.what = "an unknown option: the image file the check made goes again",
@@ -1114,7 +1234,7 @@ std::vector<Row> catalogue() {
              fs::permissions(dir / "back.ini",
                              fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write);
            },
-       .args = {"-i", "rom.bin", "-p", "bank1", "-o", "back.ini"},
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", "back.ini", "-f"},
        .status = 0,
        .after = After::new_image,
        .image = "back.ini",

@@ -82,13 +82,15 @@ std::vector<DiagnosticCase> cases() {
        "[Main]\npack = bank0 ; bank1 later\n",
        {"bitloom.ini:2:8: warning: pack value 'bank0 ; bank1 later' holds ';', which starts no remark after "
         "a "
-        "value: the whole text counts and selects bank0 and bank1; put a remark on a line of its own"},
+        "value: the whole text counts and selects bank0 and bank1; put a remark on a line of its own",
+        "bitloom.ini: warning: the selected banks hold no data; the image is blank"},
        0},
       {"pack with ' #'",
        "[Main]\npack=bank1 # for the clock\n",
        {"bitloom.ini:2:6: warning: pack value 'bank1 # for the clock' holds '#', which starts no remark "
         "after a "
-        "value: the whole text counts and selects bank1; put a remark on a line of its own"},
+        "value: the whole text counts and selects bank1; put a remark on a line of its own",
+        "bitloom.ini: warning: the selected banks hold no data; the image is blank"},
        0},
       {"pack's reference names no key",
        "[Main]\npack = %(where)s\n",
@@ -233,7 +235,8 @@ std::vector<DiagnosticCase> cases() {
        "[Main]\npack = bank0\n[Bank0] Digit1 = (1, 2)\n",
        {"bitloom.ini:3:9: warning: text after the section header is ignored: 'Digit1 = (1, 2)'; put it on a "
         "line "
-        "of its own"},
+        "of its own",
+        "bitloom.ini: warning: the selected banks hold no data; the image is blank"},
        0},
 
       // --- near misses ---
@@ -249,7 +252,8 @@ std::vector<DiagnosticCase> cases() {
         "section names are matched exactly",
         "bitloom.ini:6:1: warning: section [ Main ] is never read: it differs only in blanks from [Main]; "
         "section "
-        "names are matched exactly"},
+        "names are matched exactly",
+        "bitloom.ini: warning: the selected banks hold no data; the image is blank"},
        0},
       {"keys one typo from a real one",
        "[Main]\npack = bank0\npakc = bank1\n[Bank0]\nDigt1 = 1\nDigit9 = 2\nDIGIT0 = 3\nDigti2 = 4\n",
@@ -259,7 +263,8 @@ std::vector<DiagnosticCase> cases() {
         "Digit8",
         "bitloom.ini:7:1: warning: key 'DIGIT0' in [Bank0] is never read: digits are numbered Digit1 to "
         "Digit8",
-        "bitloom.ini:8:1: warning: key 'Digti2' in [Bank0] is never read: it is one typo away from 'Digit2'"},
+        "bitloom.ini:8:1: warning: key 'Digti2' in [Bank0] is never read: it is one typo away from 'Digit2'",
+        "bitloom.ini: warning: the selected banks hold no data; the image is blank"},
        0},
       {"a helper key one typo from a real one is no slip",
        "[DEFAULT]\ndigi1 = 0x0F,\n[Main]\npack = bank0\n[Bank0]\nDigit9 = 1\nDigit1 = %(digi1)s %(DIGIT9)s\n",

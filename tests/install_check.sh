@@ -14,7 +14,7 @@ trap 'rm -rf "$tmp"' EXIT
 cmake --install "$build" --prefix "$tmp" --strip >/dev/null
 cd "$tmp"
 if command -v readelf >/dev/null; then
-  for program in bitloom bitloom-unpack; do
+  for program in bitloom bitloom-unpack bitloom-cmp; do
     if readelf -S --wide "$tmp/bin/$program" | grep -q '[.]symtab'; then
       echo "install_check: $program was installed with its symbol table" >&2; exit 1
     fi
@@ -27,6 +27,7 @@ echo "69f4f91884648e9d2f3d6690811fd70d43149945451411916214591ff53df075  x.bin" |
 "$tmp/bin/bitloom-unpack" -i x.bin -o back.ini 2>/dev/null
 "$tmp/bin/bitloom" -c back.ini -o back.bin >/dev/null
 cmp x.bin back.bin
+"$tmp/bin/bitloom-cmp" "$tmp/share/doc/bitloom/examples/bitloom.ini" back.bin
 
 doc=$tmp/share/doc/bitloom
 grep -qx 'Copyright: 2026 The bitloom developers' "$doc/copyright" &&
@@ -44,7 +45,7 @@ if ! command -v groff >/dev/null; then
   echo "install_check: groff is not installed; manual pages not checked" >&2
   exit 77
 fi
-for name in bitloom bitloom-unpack; do
+for name in bitloom bitloom-unpack bitloom-cmp; do
   page=$tmp/share/man/man1/$name.1
   if [ -f "$page.gz" ]; then
     gzip -dc "$page.gz" >"$tmp/$name.1"

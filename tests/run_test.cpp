@@ -379,6 +379,8 @@ TEST(Run, CapsEachKindOfWarningAtTwenty) {
   expected +=
       "bitloom.ini: note: 5 more warnings about key names one slip from a key that is read not shown; 25 in "
       "all\n";
+  // The flood packs nothing, which is worth its own warning.
+  expected += "bitloom.ini: warning: the selected banks hold no data; the image is blank\n";
   EXPECT_EQ(result.err, expected);
   EXPECT_EQ(read_file(dir.path / "quorvel.bin"), std::string(2048, '\xFF'));
 }

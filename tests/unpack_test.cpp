@@ -9,6 +9,7 @@
 #include <map>
 #include <random>
 
+#include "cli/unpack_command_line.h"
 #include "config/lpc_writer.h"
 #include "config/lpc_config.h"
 #include "image/pack.h"
@@ -174,6 +175,7 @@ TEST(UnpackBinary, WritesTheDataFileAndSaysWhatItAssumed) {
   EXPECT_EQ(result.err, "bitloom-unpack: two banks assumed: both halves begin with 0xFF (choose with -p)\n");
   EXPECT_EQ(result.out,
             "# Unpacked from quorvel.bin by bitloom-unpack: two banks, 128 bytes per digit.\n"
+            "# sum8 0x03, sum16 0xF403, sum32 0x0007F403, CRC-32 0xF2DA5FC9\n"
             "[Main]\npack = bank0 bank1\n\n"
             "[Bank0]\nDigit1 = (\n    0x01, 0x80,\n    )\nDigit2 = ()\nDigit3 = ()\nDigit4 = ()\n"
             "Digit5 = ()\nDigit6 = ()\nDigit7 = ()\nDigit8 = ()\n\n"
@@ -224,31 +226,36 @@ TEST(UnpackBinary, RefusesWhatNoImageLooksLike) {
        ff + std::string(2047, '\0'),
        {"-o", ""},
        2,
-       "usage: bitloom-unpack [-h] [-i [IMAGE]] [-o [OUTPUT]] [-p [MODE]]\nbitloom-unpack: error: argument "
+       "usage: bitloom-unpack [-h] [-i [IMAGE]] [-o [OUTPUT]] [-p [MODE]] [-f]\nbitloom-unpack: error: "
+       "argument "
        "-o/--output: can't open '': No such file or directory\n"},
       {"pack names no bank",
        ff + std::string(2047, '\0'),
        {"--pack=Bank0"},
        2,
-       "usage: bitloom-unpack [-h] [-i [IMAGE]] [-o [OUTPUT]] [-p [MODE]]\nbitloom-unpack: error: argument "
+       "usage: bitloom-unpack [-h] [-i [IMAGE]] [-o [OUTPUT]] [-p [MODE]] [-f]\nbitloom-unpack: error: "
+       "argument "
        "-p/--pack: 'Bank0' names no bank; use bank0, bank1 or \"bank0 bank1\"\n"},
       {"output over the image",
        ff + std::string(2047, '\0'),
        {"-o", "./quorvel.bin"},
        2,
-       "usage: bitloom-unpack [-h] [-i [IMAGE]] [-o [OUTPUT]] [-p [MODE]]\nbitloom-unpack: error: argument "
+       "usage: bitloom-unpack [-h] [-i [IMAGE]] [-o [OUTPUT]] [-p [MODE]] [-f]\nbitloom-unpack: error: "
+       "argument "
        "-o/--output: './quorvel.bin' is the image itself; refusing to overwrite it\n"},
       {"missing image before a bad -p",
        "",
        {"-i", "nope.bin", "-p", "bogus"},
        2,
-       "usage: bitloom-unpack [-h] [-i [IMAGE]] [-o [OUTPUT]] [-p [MODE]]\nbitloom-unpack: error: argument "
+       "usage: bitloom-unpack [-h] [-i [IMAGE]] [-o [OUTPUT]] [-p [MODE]] [-f]\nbitloom-unpack: error: "
+       "argument "
        "-i/--input: can't open 'nope.bin': No such file or directory\n"},
       {"missing image",
        "",
        {"-i", "nope.bin", "-o", "out.ini"},
        2,
-       "usage: bitloom-unpack [-h] [-i [IMAGE]] [-o [OUTPUT]] [-p [MODE]]\nbitloom-unpack: error: argument "
+       "usage: bitloom-unpack [-h] [-i [IMAGE]] [-o [OUTPUT]] [-p [MODE]] [-f]\nbitloom-unpack: error: "
+       "argument "
        "-i/--input: can't open 'nope.bin': No such file or directory\n"},
   };
   for (const Case& row : cases) {
@@ -324,13 +331,54 @@ TEST(UnpackBinary, ExampleSurvivesUnpackAndPackAgain) {
   EXPECT_EQ(read_file(dir.path / "piped.bin"), expected);
 }
 
+// -f takes no value: it may stand with other letters, and never takes the
+// next word. "f" is the flag, "o=x" an option with its value.
+TEST(UnpackCommandLine, ReadsTheForceFlagInEveryForm) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{"-f"}, "f | end"},
+      {{"--force"}, "f | end"},
+      {{"--fo"}, "f | end"},
+      {{"-f", "x.ini"}, "f | end | x.ini"},
+      {{"-fo", "x.ini"}, "f o=x.ini | end"},
+      {{"-fox.ini"}, "f o=x.ini | end"},
+      {{"-fo=x.ini"}, "f o=x.ini | end"},
+      {{"-ff"}, "f f | end"},
+      {{"-o", "-f"}, "o f | end"},
+      {{"-fh", "-i", "x"}, "f | help"},
+      {{"-hf"}, "| help"},
+      {{"-fx"}, "| error: argument -f/--force: ignored explicit argument 'x'"},
+      {{"-f=yes"}, "| error: argument -f/--force: ignored explicit argument 'yes'"},
+      {{"--force=yes"}, "| error: argument -f/--force: ignored explicit argument 'yes'"},
+      {{"--force="}, "| error: argument -f/--force: ignored explicit argument ''"},
+  };
+  for (const Case& row : cases) {
+    std::string joined;
+    for (const std::string& a : row.args) joined += "[" + a + "] ";
+    SCOPED_TRACE(joined);
+    const ParsedWords words = parse_unpack_command_line(row.args);
+    std::string got;
+    for (const OptionWord& word : words.options) {
+      got += std::string(1, word.option->letter) + (word.value ? "=" + *word.value : "") + " ";
+    }
+    if (words.end == WordsEnd::all_read) got += "| end";
+    if (words.end == WordsEnd::help) got += "| help";
+    if (words.end == WordsEnd::error) got += "| error: " + words.error;
+    for (const std::string& word : words.stray) got += " | " + word;
+    EXPECT_EQ(got, row.expected);
+  }
+}
+
 TEST(UnpackBinary, ShowsHelp) {
   TempDir dir;
   const Outcome result = run_in(dir.path, {"-h"}, {.binary = unpack_binary});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.out,
-            "usage: bitloom-unpack [-h] [-i [IMAGE]] [-o [OUTPUT]] [-p [MODE]]\n"
+            "usage: bitloom-unpack [-h] [-i [IMAGE]] [-o [OUTPUT]] [-p [MODE]] [-f]\n"
             "\n"
             "Turn a Quorvel ROM image back into an LPC data file\n"
             "\n"
@@ -343,6 +391,7 @@ TEST(UnpackBinary, ShowsHelp) {
             "  -p [MODE], --pack [MODE]\n"
             "                        the banks the image holds, in the words of the pack\n"
             "                        key: bank0, bank1 or \"bank0 bank1\" (default: guessed)\n"
+            "  -f, --force           replace an output file that bitloom-unpack didn't write\n"
             "\n"
             "Without -p, an image whose two halves both begin with 0xFF is taken as two\n"
             "banks, and any other as one bank. A one-bank image may hold 0xFF at offset\n"

@@ -1,5 +1,8 @@
 #include "cli/command_line.h"
 
+#include "config/data_file_mark.h"
+#include "config/ini_reader.h"
+#include "files/existing_output.h"
 #include "files/open.h"
 
 namespace bitloom {
@@ -10,6 +13,7 @@ const OptionTable& bitloom_options() {
       {help_option,
        {'c', "config", "CONFIG", "LPC data file", default_config_path},
        {'o', "output", "OUTPUT", "Output binary file (2 Kbytes)", default_image_path}},
+      "",
       ""};
   return table;
 }
@@ -74,6 +78,16 @@ CommandLine check_command_line(const ParsedWords& words) {
     return stop(CommandLineOutcome::error, "argument " + option_label(output_option) + ": '" +
                                                paths.output_path + "' is the LPC data file itself" + source +
                                                "; refusing to overwrite it");
+  }
+  // Nor over another LPC data file, which a slip of the hand or a pipe can
+  // name (`cat data.ini | bitloom -c - -o data.ini`): hand-written data
+  // can't be made again from an image.
+  const ExistingOutput existing = look_into_output(paths.output, max_config_size);
+  if (existing.read && holds_main_line(existing.head)) {
+    return stop(CommandLineOutcome::error, "argument " + option_label(output_option) + ": '" +
+                                               paths.output_path +
+                                               "' is an LPC data file (it has a [Main] line); "
+                                               "refusing to overwrite it");
   }
   // Standard output carries the report; the image would be mixed into it,
   // or (a file) replace it and leave the report to a file without a name.

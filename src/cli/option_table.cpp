@@ -7,11 +7,11 @@ namespace {
 // its text on the next line.
 constexpr std::size_t help_column = 24;
 
-// " [CONFIG]", or nothing for -h. Strings are built by appending: GCC 12
+// " [CONFIG]", or nothing for a flag. Strings are built by appending: GCC 12
 // warns falsely (-Wrestrict) on some chains of operator+ at -O3.
 std::string value_form(const OptionSpec& option) {
   std::string form;
-  if (!is_help(option)) form.append(" [").append(option.value_name).append("]");
+  if (!is_flag(option)) form.append(" [").append(option.value_name).append("]");
   return form;
 }
 
@@ -43,6 +43,7 @@ std::string usage_line(const OptionTable& table, std::string_view program) {
     line.append(" [-").push_back(option.letter);
     line.append(value_form(option)).append("]");
   }
+  if (!table.operands.empty()) line.append(" ").append(table.operands);
   return line;
 }
 

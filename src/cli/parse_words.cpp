@@ -63,9 +63,9 @@ ParsedWords& stop(ParsedWords& words, WordsEnd end, std::string error = "") {
   return words;
 }
 
-ParsedWords& help_value_error(ParsedWords& words, const OptionSpec& help, const std::string& value) {
+ParsedWords& flag_value_error(ParsedWords& words, const OptionSpec& flag, const std::string& value) {
   return stop(words, WordsEnd::error,
-              "argument " + option_label(help) + ": ignored explicit argument '" + value + "'");
+              "argument " + option_label(flag) + ": ignored explicit argument '" + value + "'");
 }
 
 }  // namespace
@@ -104,22 +104,37 @@ ParsedWords parse_words(const std::vector<std::string>& args, const OptionTable&
         continue;
       }
       if (equals != std::string::npos) value = arg.substr(equals + 1);
-      if (is_help(*option))
-        return value ? help_value_error(words, *option, *value) : stop(words, WordsEnd::help);
+      if (is_flag(*option)) {
+        if (value) return flag_value_error(words, *option, *value);
+        if (is_help(*option)) return stop(words, WordsEnd::help);
+        words.options.push_back({option, std::nullopt});
+        continue;
+      }
     } else {
-      option = by_letter(table, arg[1]);
+      // Flags may stand together, and the last letter may take a value:
+      // "-fo x" and "-fox" are -f then -o x.
+      std::string_view letters = std::string_view(arg).substr(1);
+      option = by_letter(table, letters[0]);
       if (option == nullptr) {
         words.stray.push_back(arg);
         continue;
       }
-      std::string rest = arg.substr(2);
-      if (!rest.empty() && rest[0] == '=') rest.erase(0, 1);
-      if (is_help(*option)) {
+      while (is_flag(*option)) {
+        letters.remove_prefix(1);
+        if (!letters.empty() && letters[0] == '=') letters.remove_prefix(1);
+        const OptionSpec* next = letters.empty() ? nullptr : by_letter(table, letters[0]);
         // "-hc" is -h then -c, and -h ends the reading before -c is looked at.
-        if (rest.empty() || by_letter(table, rest[0]) != nullptr) return stop(words, WordsEnd::help);
-        return help_value_error(words, *option, rest);
+        if (!letters.empty() && next == nullptr)
+          return flag_value_error(words, *option, std::string(letters));
+        if (is_help(*option)) return stop(words, WordsEnd::help);
+        words.options.push_back({option, std::nullopt});
+        if (next == nullptr) break;
+        option = next;
       }
-      if (arg.size() > 2) value = rest;
+      if (is_flag(*option)) continue;
+      std::string rest(letters.substr(1));
+      if (!rest.empty() && rest[0] == '=') rest.erase(0, 1);
+      if (letters.size() > 1) value = rest;
     }
     if (!value) value = next_value(&i);
     words.options.push_back({option, std::move(value)});

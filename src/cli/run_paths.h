@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "files/open.h"
 #include "files/unique_fd.h"
@@ -29,8 +30,16 @@ struct UnpackPaths {
   std::string input_path = default_image_path;
   std::string output_path;       ///< empty for standard output
   std::optional<PackMode> mode;  ///< from -p; else guessed from the image
+  bool force = false;            ///< -f: replace a file bitloom-unpack didn't write
   UniqueFd input;                ///< opened by the start-up check
   OutputFile output;             ///< opened by the start-up check, unless standard output
+};
+
+/// What bitloom-cmp works on. The operands are opened by the run, which
+/// names a file it can't use in its own form of message.
+struct CmpPaths {
+  std::vector<std::string> operands;  ///< one or two; "-" is standard input
+  std::optional<PackMode> mode;       ///< from -p
 };
 
 }  // namespace bitloom

@@ -3,10 +3,19 @@
 #include <cerrno>
 #include <cstring>
 
+#include "config/data_file_mark.h"
 #include "config/lpc_config.h"
+#include "files/existing_output.h"
 #include "files/open.h"
 
 namespace bitloom {
+namespace {
+
+// Enough of a file to hold the first line bitloom-unpack writes, whose
+// image path may be as long as a path can be.
+constexpr std::size_t unpack_mark_room = std::size_t{1} << 16;
+
+}  // namespace
 
 const OptionTable& unpack_options() {
   static const OptionTable table{
@@ -17,10 +26,12 @@ const OptionTable& unpack_options() {
        {'p', "pack", "MODE",
         "the banks the image holds, in the words of the pack\n"
         "key: bank0, bank1 or \"bank0 bank1\"",
-        "guessed"}},
+        "guessed"},
+       {'f', "force", "", "replace an output file that bitloom-unpack didn't write", ""}},
       "Without -p, an image whose two halves both begin with 0xFF is taken as two\n"
       "banks, and any other as one bank. A one-bank image may hold 0xFF at offset\n"
-      "1024 by chance; give -p bank0 (or -p bank1) for it.\n"};
+      "1024 by chance; give -p bank0 (or -p bank1) for it.\n",
+      ""};
   return table;
 }
 
@@ -72,6 +83,9 @@ UnpackCommandLine check_unpack_command_line(const ParsedWords& words) {
           return false;
         }
         return true;
+      case 'f':
+        paths.force = true;
+        return true;
       default:
         return true;  // not reached: the table has no other option
     }
@@ -90,6 +104,17 @@ UnpackCommandLine check_unpack_command_line(const ParsedWords& words) {
     return stop(CommandLineOutcome::error, "argument " + option_label(option_for(unpack_options(), 'o')) +
                                                ": '" + paths.output_path +
                                                "' is the image itself; refusing to overwrite it");
+  }
+  // A data file the user wrote holds remarks, helper keys and a layout that
+  // no dump brings back; one bitloom-unpack wrote can be made again.
+  if (!paths.output_path.empty() && !paths.force) {
+    const ExistingOutput existing = look_into_output(paths.output, unpack_mark_room);
+    if (existing.regular && !(existing.read && (existing.head.empty() || written_by_unpack(existing.head)))) {
+      return stop(CommandLineOutcome::error, "argument " + option_label(option_for(unpack_options(), 'o')) +
+                                                 ": '" + paths.output_path +
+                                                 "' was not written by bitloom-unpack; refusing to overwrite "
+                                                 "it (-f replaces it)");
+    }
   }
   if (!words.stray.empty()) return stop(CommandLineOutcome::error, unrecognised_message(words.stray));
   return result;

@@ -74,4 +74,16 @@ bool read_all(int fd, std::size_t limit, TextBuffer* out, bool* too_large, std::
   return true;
 }
 
+bool read_head(int fd, std::size_t limit, std::string* head, std::string* reason) {
+  head->clear();
+  char piece[1 << 16];
+  while (head->size() < limit) {
+    std::size_t got = 0;
+    if (!read_some(fd, piece, std::min(sizeof piece, limit - head->size()), &got, reason)) return false;
+    if (got == 0) break;
+    head->append(piece, got);
+  }
+  return true;
+}
+
 }  // namespace bitloom

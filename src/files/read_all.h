@@ -13,4 +13,7 @@ namespace bitloom {
 /// does a read error or a lack of memory, with `reason` set.
 bool read_all(int fd, std::size_t limit, TextBuffer* out, bool* too_large, std::string* reason);
 
+/// Reads the first `limit` bytes of `fd`, or all of it when it is shorter.
+bool read_head(int fd, std::size_t limit, std::string* head, std::string* reason);
+
 }  // namespace bitloom

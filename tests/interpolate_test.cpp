@@ -209,6 +209,86 @@ TEST(Substitute, StopsAtEitherLimit) {
   }
 }
 
+// References are measured before their text is made, and each key only
+// once; what is refused must still be the first fault the expansion meets,
+// whether a limit or a fault of the text, and whether the limit falls in a
+// key met for the first time or in one stepped over as measured.
+TEST(Substitute, MeetsFaultsInTheExpansionsOrder) {
+  struct Case {
+    const char* what;
+    std::string file;
+    SubstitutionLimits limits;
+    std::string expected;
+  };
+  const std::string too_long = "error: substitution makes the value longer than 10 bytes";
+  const std::string missing = "error: %(x)s in 'c' (line 4) names no key in [Bank0] or [DEFAULT]";
+  const Case cases[] = {
+      {"the limit before a missing key",
+       "[Bank0]\na = 12345\nDigit1 = %(a)s%(a)s%(a)s%(x)s\n",
+       {10, 1000},
+       too_long},
+      {"a missing key before the limit",
+       "[Bank0]\na = 12345\nDigit1 = %(a)s%(x)s%(a)s%(a)s\n",
+       {10, 1000},
+       "error: %(x)s in 'Digit1' (line 3) names no key in [Bank0] or [DEFAULT]"},
+      // c gives b twice (12 bytes) before its %(x)s: the second b passes 10.
+      {"the limit inside a key measured before",
+       "[Bank0]\na = 123\nb = %(a)s%(a)s\nc = %(b)s%(b)s%(x)s\nDigit1 = %(c)s\n",
+       {10, 1000},
+       too_long},
+      {"the same key's fault within the limit",
+       "[Bank0]\na = 123\nb = %(a)s%(a)s\nc = %(b)s%(b)s%(x)s\nDigit1 = %(c)s\n",
+       {20, 1000},
+       missing},
+      {"a stray '%' after the limit",
+       "[Bank0]\na = 123456\nb = %(a)s%(a)s5%\nDigit1 = %(b)s\n",
+       {10, 1000},
+       too_long},
+      {"a loop after the limit",
+       "[Bank0]\na = 123456\nb = %(a)s%(a)s%(b)s\nDigit1 = %(b)s\n",
+       {10, 1000},
+       too_long},
+      // Each %(b)s reads b (10 bytes) and its two %(a)s, 1 + 2 each: 17,
+      // whether b is met for the first time or stepped over as measured.
+      {"work one past the limit",
+       "[Bank0]\na = 12\nb = %(a)s%(a)s\nDigit1 = %(b)s%(b)s%(b)s\n",
+       {100, 50},
+       "error: substitution reads more than 50 bytes of referenced values; the references repeat too often"},
+      {"work at the limit",
+       "[Bank0]\na = 12\nb = %(a)s%(a)s\nDigit1 = %(b)s%(b)s%(b)s\n",
+       {100, 51},
+       "121212121212"},
+      {"text one past the limit",
+       "[Bank0]\na = 12\nb = %(a)s%(a)s\nDigit1 = %(b)s%(b)s%(b)s\n",
+       {11, 1000},
+       "error: substitution makes the value longer than 11 bytes"},
+      {"text at the limit",
+       "[Bank0]\na = 12\nb = %(a)s%(a)s\nDigit1 = %(b)s%(b)s%(b)s\n",
+       {12, 1000},
+       "121212121212"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(expand(row.file, row.limits), row.expected);
+  }
+}
+
+// The text of a reference that would pass a limit never reaches the sink:
+// only the value's own text before it does.
+TEST(Substitute, GivesNoTextOfAReferenceThatPassesALimit) {
+  Config config;
+  ConfigError read_err;
+  ASSERT_TRUE(testing::parse_into("[Bank0]\na = 12345\nb = %(a)s%(a)s%(a)s\nDigit1 = 1, %(b)s\n", "t",
+                                  &config, &read_err));
+  const ConfigSection& bank = config.sections.at("Bank0");
+  std::string out;
+  SubstitutionFault err;
+  const TextSink append = [&](std::string_view piece, const ConfigEntry*) { out += piece; };
+  EXPECT_FALSE(substitute(config, bank, *find_entry(config, bank, "digit1"), append, &err, {10, 1000}));
+  EXPECT_EQ(err.reason, "substitution makes the value longer than 10 bytes");
+  EXPECT_EQ(out, "1, ");
+}
+
 // Thirty levels of ten references each would be 10^30 bytes: the cap must
 // stop it long before memory runs out, and quickly.
 TEST(Substitute, StopsASubstitutionBomb) {

@@ -206,11 +206,10 @@ bool measure(Walk& w, const Target& target) {
     if (!take_reference(w, frame, token, &next, &skip)) return false;
     measures[frame.flag].work += 1;
     if (skip) continue;
-    const std::size_t before = w.added;
-    const std::size_t work_before = w.work;
     if (step_over(next.flag)) {
-      measures[frame.flag].given += static_cast<std::uint32_t>(w.added - before);
-      measures[frame.flag].work += next.entry->raw_size + static_cast<std::uint32_t>(w.work - work_before);
+      const Measure m = measures[next.flag];
+      measures[frame.flag].given += m.given;
+      measures[frame.flag].work += next.entry->raw_size + m.work;
       continue;
     }
     push(next);
@@ -280,10 +279,8 @@ bool substitute(const Config& config, const ConfigSection& section, const Config
     if (stack.size() == 1) {
       bool skip = false;
       if (!take_reference(w, frame, token, &target, &skip)) return false;
-      if (skip || !measure(w, target)) {
-        if (skip) continue;
-        return false;
-      }
+      if (skip) continue;
+      if (!measure(w, target)) return false;
     } else {
       // Measured already: the key exists, and there is no loop below.
       target = look_up(section, defaults, token.name);

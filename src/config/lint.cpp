@@ -54,14 +54,12 @@ std::string slip_words(std::string_view name, std::string_view target, bool sect
 // The sections a run reads by name, which a header may slip from.
 std::vector<std::string_view> read_sections() { return {main_section, bank_sections[0], bank_sections[1]}; }
 
-// Marks the keys that some %(name)s names, anywhere in the file: remarks
-// and sections no run reads included, since a helper may be kept for a
-// section still to come. `keys` is sorted; `named` runs beside it.
+// Marks the keys that some %(name)s names anywhere in the file, remarks and
+// sections no run reads included: a name written out in a reference is
+// meant, wherever it stands. `keys` is sorted; `named` runs beside it.
 void mark_helpers(std::string_view text, const std::vector<std::string>& keys, std::vector<bool>* named) {
-  const std::size_t longest =
-      keys.empty() ? 0 : std::max_element(keys.begin(), keys.end(), [](auto& a, auto& b) {
-                           return a.size() < b.size();
-                         })->size();
+  std::size_t longest = 0;
+  for (const std::string& key : keys) longest = std::max(longest, key.size());
   while (!text.empty()) {
     std::size_t next = 0;
     std::string_view line = text.substr(0, line_length(text, &next));
@@ -70,9 +68,9 @@ void mark_helpers(std::string_view text, const std::vector<std::string>& keys, s
       const ValueToken token = first_token(line);
       line.remove_prefix(token.written.size());
       if (token.kind != ValueToken::Kind::reference || token.name.size() > longest) continue;
-      const auto at = std::lower_bound(keys.begin(), keys.end(), to_lower(token.name));
-      if (at != keys.end() && *at == to_lower(token.name))
-        (*named)[static_cast<std::size_t>(at - keys.begin())] = true;
+      const std::string name = to_lower(token.name);
+      const auto at = std::lower_bound(keys.begin(), keys.end(), name);
+      if (at != keys.end() && *at == name) (*named)[static_cast<std::size_t>(at - keys.begin())] = true;
     }
   }
 }

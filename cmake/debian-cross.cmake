@@ -19,8 +19,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # ctest and gtest_discover_tests start the test program through qemu-user,
-# which finds the target's dynamic loader and libraries under -L.
+# which finds the target's dynamic loader and libraries under -L. Where the
+# target's libc6 is also installed through multiarch (for packaging), -L
+# alone lets that loader fall through to /lib/<triple>, whose libc is
+# another build than the loader's, and programs hang at their first thread
+# or fork: LD_LIBRARY_PATH keeps the loader to its own libraries.
 find_program(BITLOOM_QEMU NAMES qemu-${bitloom_qemu} qemu-${bitloom_qemu}-static)
 if(BITLOOM_QEMU)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${BITLOOM_QEMU} -L ${bitloom_target_root})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${BITLOOM_QEMU} -L ${bitloom_target_root}
+    -E LD_LIBRARY_PATH=${bitloom_target_root}/lib)
 endif()

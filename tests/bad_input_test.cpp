@@ -1532,6 +1532,12 @@ std::string why_not_here(const Row& row) {
   if (row.needs_root && ::geteuid() != 0) return "needs root";
   if (row.tool != nullptr && !fs::exists(row.tool)) return std::string("needs ") + row.tool;
   if (!row.traced.empty() && !fs::exists(strace_binary)) return std::string("needs ") + strace_binary;
+  if (!row.traced.empty() && under_emulator) {
+    return "strace would see qemu-user's own system calls, which are not the program's";
+  }
+  if (row.address_space_limit != RLIM_INFINITY && under_emulator) {
+    return "an address-space limit binds qemu-user itself, which then can't start";
+  }
   return "";
 }
 
@@ -1655,12 +1661,13 @@ TEST(BadInput, LpcDataFromEverySource) {
     std::string reading;  // the first report line
     bool fifo = false;
   };
+  // bash starts the program as run_in would, through the emulator if any.
+  std::vector<std::string> bash_args{"-c", "exec \"$0\" \"$@\" -c <(cat data.txt)"};
+  for (const std::string& word : target_runner()) bash_args.push_back(word);
+  bash_args.push_back(BITLOOM_BINARY);
   const Source sources[] = {
       {"standard input", {"-c", "-"}, {.stdin_path = "data.txt"}, "Reading: -"},
-      {"process substitution",
-       {"-c", "exec \"$0\" -c <(cat data.txt)", BITLOOM_BINARY},
-       {.binary = "/bin/bash"},
-       "Reading: /dev/fd/"},
+      {"process substitution", bash_args, {.binary = "/bin/bash", .host_program = true}, "Reading: /dev/fd/"},
       {"a FIFO", {"-c", "data.fifo"}, {}, "Reading: data.fifo", true},
   };
   for (const Source& source : sources) {

@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #endif
 
+#include <cstdint>
 #include <functional>
 
 #include "files/open.h"
 #include "files/read_all.h"
+#include "files/read_source.h"
 #include "files/replace_file.h"
 #include "run_binary.h"
 
@@ -59,6 +61,23 @@ TEST(ReadAll, ReportsAReadFailure) {
   EXPECT_FALSE(read_all(-1, 100, &text, &too_large, &reason));
   EXPECT_FALSE(too_large);
   EXPECT_EQ(reason, "Bad file descriptor");
+}
+
+// A file past 2 or 4 GiB is measured truly on 32-bit systems too, where a
+// 32-bit off_t can't say its size (EOVERFLOW) and a 32-bit size_t would wrap
+// it. read_all sizes its buffer by it.
+TEST(DeclaredSize, MeasuresFilesPast2And4GiB) {
+  const std::uintmax_t gib = std::uintmax_t{1} << 30;
+  for (const std::uintmax_t size : {2 * gib + 1, 4 * gib + 1}) {
+    SCOPED_TRACE(size);
+    TempDir dir;
+    write_file(dir.path / "f", "");
+    fs::resize_file(dir.path / "f", size);  // sparse: no disk space is taken
+    const UniqueFd fd = open_to_read(dir.path / "f");
+    std::uintmax_t declared = 0;
+    EXPECT_TRUE(declared_size(fd.fd, &declared));
+    EXPECT_EQ(declared, size);
+  }
 }
 
 TEST(OpenForWriting, CreatesAMissingFileEmptyAndLeavesAnOldOneAlone) {

@@ -4,10 +4,12 @@
 # installed example data with the installed bitloom and checks the image
 # against the example's known checksum, checks the copyright file and the
 # changelog, then renders both manual pages with warnings on and checks
-# that they carry version $2, the project's.
+# that they carry version $2, the project's. Words after $2 start the
+# programs (an emulator such as qemu-user for a cross build).
 set -eu
 build=$1
 version=$2
+shift 2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -22,10 +24,10 @@ if command -v readelf >/dev/null; then
 else
   echo "install_check: readelf is not installed; stripping not checked" >&2
 fi
-"$tmp/bin/bitloom" -c "$tmp/share/doc/bitloom/examples/bitloom.ini" -o x.bin >/dev/null
+"$@" "$tmp/bin/bitloom" -c "$tmp/share/doc/bitloom/examples/bitloom.ini" -o x.bin >/dev/null
 echo "69f4f91884648e9d2f3d6690811fd70d43149945451411916214591ff53df075  x.bin" | sha256sum -c --quiet
-"$tmp/bin/bitloom-unpack" -i x.bin -o back.ini 2>/dev/null
-"$tmp/bin/bitloom" -c back.ini -o back.bin >/dev/null
+"$@" "$tmp/bin/bitloom-unpack" -i x.bin -o back.ini 2>/dev/null
+"$@" "$tmp/bin/bitloom" -c back.ini -o back.bin >/dev/null
 cmp x.bin back.bin
 "$tmp/bin/bitloom-cmp" "$tmp/share/doc/bitloom/examples/bitloom.ini" back.bin
 

@@ -185,10 +185,30 @@ inline Outcome run_in(const fs::path& dir, const std::vector<std::string>& args,
 #else
 inline const char* const strace_binary = "/usr/bin/strace";
 
+/// The words that start a program built by this build: none natively, and
+/// qemu-user with its -L for a cross build. exec alone would fail there
+/// ("Exec format error"): binfmt_misc isn't set up to find qemu.
+inline std::vector<std::string> target_runner() {
+#ifdef BITLOOM_EMULATOR
+  return {BITLOOM_EMULATOR};
+#else
+  return {};
+#endif
+}
+
+/// True when the programs run under an emulator, where what the tests can
+/// watch and limit is the emulator's, not the program's.
+#ifdef BITLOOM_EMULATOR
+inline constexpr bool under_emulator = true;
+#else
+inline constexpr bool under_emulator = false;
+#endif
+
 /// How to start the program beyond its arguments.
 struct RunOptions {
   std::string binary = BITLOOM_BINARY;
-  std::string stdin_path{};  ///< empty: an empty file
+  bool host_program = false;  ///< `binary` is the build machine's own (bash): no emulator
+  std::string stdin_path{};   ///< empty: an empty file
   rlim_t file_size_limit = RLIM_INFINITY;
   rlim_t address_space_limit = RLIM_INFINITY;  ///< bytes of memory the program may map
   bool as_nobody = false;                      ///< drop root to uid/gid 65534
@@ -245,12 +265,16 @@ inline Outcome run_in(const fs::path& dir, const std::vector<std::string>& args,
     ::close(trace_fd);
   }
   const fs::path trace_path = trace_fd >= 0 ? fs::path(trace_name) : scratch.path / "trace";
-  std::vector<std::string> argv_text{options.binary};
+  std::vector<std::string> argv_text;
   if (!options.traced.empty()) {
     argv_text = {strace_binary, "-qq", "-o", trace_path.string(), "-e", "trace=" + options.traced};
     if (!options.inject.empty()) argv_text.insert(argv_text.end(), {"-e", "inject=" + options.inject});
-    argv_text.push_back(options.binary);
   }
+  if (!options.host_program) {
+    const std::vector<std::string> runner = target_runner();
+    argv_text.insert(argv_text.end(), runner.begin(), runner.end());
+  }
+  argv_text.push_back(options.binary);
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   const fs::path fifo_path = scratch.path / "stdin-pipe";
   int never_ending = -1;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #ifndef _WIN32
 #include <sys/resource.h>
@@ -172,6 +173,27 @@ TEST(Run, StopsWithoutTouchingTheImage) {
     EXPECT_EQ(result.out, "Reading: bitloom.ini\n" + row.out);
     EXPECT_EQ(result.err, row.err);
     EXPECT_EQ(read_file(dir.path / "quorvel.bin"), "old image");
+  }
+}
+
+// A data file over 256 MiB is refused by its size on every system. The
+// sizes past 2 and 4 GiB are the ones a 32-bit off_t or size_t would get
+// wrong: as an error of its own, or as a file of 1 byte.
+TEST(Run, RefusesADataFileOver256MiB) {
+  const std::uintmax_t mib = std::uintmax_t{1} << 20;
+  for (const std::uintmax_t size : {256 * mib + 1, 2048 * mib + 1, 4096 * mib + 1}) {
+    SCOPED_TRACE(size);
+    TempDir dir;
+    write_file(dir.path / "quorvel.bin", std::string(2048, '\x5A'));
+    write_file(dir.path / "bitloom.ini", "[Main]\npack = bank1\n");
+    fs::resize_file(dir.path / "bitloom.ini", size);  // sparse: no disk space is taken
+    const Outcome result = run_in(dir.path, {});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out,
+              "Reading: bitloom.ini\n"
+              "Error: cannot read 'bitloom.ini': larger than 256 MiB; no LPC data file is that large\n");
+    EXPECT_EQ(result.err, "bitloom.ini: error: larger than 256 MiB; no LPC data file is that large\n");
+    EXPECT_EQ(read_file(dir.path / "quorvel.bin"), std::string(2048, '\x5A'));
   }
 }
 

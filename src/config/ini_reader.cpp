@@ -48,7 +48,8 @@ std::size_t slot_for(const NameIndex& index, const List& items, NameOf name_of, 
   const std::size_t mask = index.slots.size() - 1;
   const std::uint64_t hash = hash_name(name, fold);
   const std::uint32_t tag = tag_of(hash);
-  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+  // The mask is a size_t, so the masked hash fits one on 32-bit systems too.
+  for (std::size_t slot = static_cast<std::size_t>(hash & mask);; slot = (slot + 1) & mask) {
     const std::uint32_t held = index.slots[slot];
     if (held == 0) return slot;
     if ((held & ~position_mask) == tag && same_name(name_of(items[(held & position_mask) - 1]), name, fold)) {
@@ -82,7 +83,7 @@ std::size_t file_name(NameIndex& index, const List& items, NameOf name_of, bool 
     const std::size_t mask = index.slots.size() - 1;
     for (std::size_t at = 0; at < position; ++at) {
       const std::uint64_t hash = hash_name(name_of(items[at]), fold);
-      std::size_t slot = hash & mask;
+      std::size_t slot = static_cast<std::size_t>(hash & mask);
       while (index.slots[slot] != 0) slot = (slot + 1) & mask;
       index.slots[slot] = tag_of(hash) | static_cast<std::uint32_t>(at + 1);
     }

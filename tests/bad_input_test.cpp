@@ -1271,6 +1271,22 @@ std::vector<Row> catalogue() {
        .link_stays = true,
        .check = [](const fs::path& dir) { EXPECT_EQ(read_file(dir / "old.bin"), old_image); }},
 
+      {.what = "the image renamed away and a link to it put in its place",
+       .setup =
+           [](const fs::path& dir) {
+             with_old_image(dir);
+             ASSERT_EQ(::mkfifo((dir / "data.fifo").c_str(), 0600), 0);
+             feed_after(dir / "data.fifo", good_data, [dir] {
+               fs::rename(dir / "quorvel.bin", dir / "old.bin");
+               fs::create_symlink("old.bin", dir / "quorvel.bin");
+             });
+           },
+       .args = {"-o", "quorvel.bin", "-c", "data.fifo"},
+       .status = 1,
+       .out = "Saving to quorvel.bin\nError: cannot write 'quorvel.bin': it was replaced during the run\n",
+       .link_stays = true,
+       .check = [](const fs::path& dir) { EXPECT_EQ(read_file(dir / "old.bin"), old_image); }},
+
       // --- /proc links to open files, and standard output ---
       {.what = "the image into bash's process substitution",
        .setup = data(good_data),

@@ -215,13 +215,24 @@ bool open_for_writing(const std::string& path, OutputFile* out, std::string* rea
 }
 
 bool still_leads_to(const OutputFile& out) {
+  struct stat by_handle {};
+  struct stat there {};
+  if (::fstat(out.handle.fd, &by_handle) != 0) return false;
+  // The name the writer renames over, or opens to write in place, must still
+  // be the file itself: a link put in its place, even one back to the file,
+  // would be replaced by the image or refused half-way.
+  if (!out.place.open_file &&
+      (::fstatat(out.place.folder.fd, out.place.name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
+       !same_identity(there, by_handle))) {
+    return false;
+  }
+  // And the path, looked up afresh, must still lead there.
   Place now;
   std::string ignored;
   struct stat by_path {};
-  struct stat by_handle {};
   return find_place(out.path, &now, &ignored) &&
          ::fstatat(now.folder.fd, now.name.c_str(), &by_path, now.open_file ? 0 : AT_SYMLINK_NOFOLLOW) == 0 &&
-         ::fstat(out.handle.fd, &by_handle) == 0 && same_identity(by_path, by_handle);
+         same_identity(by_path, by_handle);
 }
 
 bool is_standard_output(int fd) {

@@ -1551,6 +1551,9 @@ std::string why_not_here(const Row& row) {
   if (!row.traced.empty() && under_emulator) {
     return "strace would see qemu-user's own system calls, which are not the program's";
   }
+  if (row.binary == "/bin/bash" && under_emulator) {
+    return "bash starts the program itself, without qemu-user, which only the tests put in front";
+  }
   if (row.address_space_limit != RLIM_INFINITY && under_emulator) {
     return "an address-space limit binds qemu-user itself, which then can't start";
   }

@@ -29,7 +29,7 @@ echo "69f4f91884648e9d2f3d6690811fd70d43149945451411916214591ff53df075  x.bin" |
 "$@" "$tmp/bin/bitloom-unpack" -i x.bin -o back.ini 2>/dev/null
 "$@" "$tmp/bin/bitloom" -c back.ini -o back.bin >/dev/null
 cmp x.bin back.bin
-"$tmp/bin/bitloom-cmp" "$tmp/share/doc/bitloom/examples/bitloom.ini" back.bin
+"$@" "$tmp/bin/bitloom-cmp" "$tmp/share/doc/bitloom/examples/bitloom.ini" back.bin
 
 doc=$tmp/share/doc/bitloom
 grep -qx 'Copyright: 2026 The bitloom developers' "$doc/copyright" &&

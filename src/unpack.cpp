@@ -38,8 +38,10 @@ PackMode guess_pack_mode(std::span<const std::uint8_t> rom, std::string* why) {
     *why = "two banks assumed: both halves begin with " + hex_byte(bank_lead);
     return two;
   }
-  *why = "one bank assumed: offset " + std::to_string(second) + " holds " + hex_byte(rom[second]) + ", not " +
-         hex_byte(bank_lead);
+  // Name the byte that decided: the first one when it isn't a bank's lead.
+  const std::size_t decider = rom[0] != bank_lead ? 0 : second;
+  *why = "one bank assumed: offset " + std::to_string(decider) + " holds " + hex_byte(rom[decider]) +
+         ", not " + hex_byte(bank_lead);
   return *pack_mode_for("bank0");
 }
 

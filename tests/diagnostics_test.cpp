@@ -47,6 +47,16 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
+// ASCII text as UTF-16 writes it, a NUL beside every byte.
+std::string utf16(const std::string& ascii, bool big_endian) {
+  std::string out;
+  for (const char c : ascii) out += big_endian ? std::string{'\0', c} : std::string{c, '\0'};
+  return out;
+}
+
+const std::string utf16_le_bom = "\xFF\xFE";
+const std::string utf16_be_bom = "\xFE\xFF";
+
 const std::string item_hint = "; an item is a whole number such as 12, -3, 0x1F, 0o17 or 0b101";
 
 std::vector<DiagnosticCase> cases() {
@@ -158,6 +168,19 @@ std::vector<DiagnosticCase> cases() {
         "bitloom.ini:4:5: note: the item is written here, in 'b', and reaches Digit1 through %(name)s"},
        1,
        "Error: Bank0 Digit1 (line 6): 'x1' is not a number"},
+      // The ')' that closes the list is the notation's, not text of the item.
+      {"an item taken through %(name)s just before the closing ')'",
+       "[DEFAULT]\nstop = 0x0F, 0o9\n[Main]\npack = bank1\n[Bank1]\nDigit4 = (0xA5, %(stop)s)\n",
+       {"bitloom.ini:6:17: error: Bank1 Digit4: '0o9' is not a number" + item_hint,
+        "bitloom.ini:2:14: note: the item is written here, in 'stop', and reaches Digit4 through %(name)s"},
+       1,
+       "Error: Bank1 Digit4 (line 6): '0o9' is not a number"},
+      {"an item whose ')' a comma follows is made of two keys' text",
+       "[DEFAULT]\nstop = 0x0F, 0o9\n[Main]\npack = bank1\n[Bank1]\nDigit4 = (0xA5, %(stop)s), 3\n",
+       {"bitloom.ini:6:1: error: Bank1 Digit4: '0o9)' is not a number" + item_hint +
+        " (the item is made of text from more than one key)"},
+       1,
+       "Error: Bank1 Digit4 (line 6): '0o9)' is not a number"},
       {"an item made of two keys' text",
        "[Main]\npack = bank0\n[Bank0]\nx = G\nDigit5 = 1, 0x%(x)s\n",
        {"bitloom.ini:5:1: error: Bank0 Digit5: '0xG' is not a number" + item_hint +
@@ -178,6 +201,89 @@ std::vector<DiagnosticCase> cases() {
        {},
        1,
        "Error: Bank0 Digit1 (line 4): 'x1' is not a number"},
+
+      // --- items pasted from C source or a hex dump ---
+      {"braces around a list",
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 = {0xA5, 0x4D}\n",
+       {"bitloom.ini:4:10: error: Bank0 Digit1: '{0xA5' is not a number: braces and brackets aren't list "
+        "marks "
+        "here; put the list in ( ) or in none",
+        "bitloom.ini:4:17: error: Bank0 Digit1: '0x4D}' is not a number: braces and brackets aren't list "
+        "marks "
+        "here; put the list in ( ) or in none"},
+       1,
+       "Error: Bank0 Digit1 (line 4): '{0xA5' is not a number"},
+      {"brackets around a list",
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 = [0xA5, 0x4D]\n",
+       {"bitloom.ini:4:10: error: Bank0 Digit1: '[0xA5' is not a number: braces and brackets aren't list "
+        "marks "
+        "here; put the list in ( ) or in none",
+        "bitloom.ini:4:17: error: Bank0 Digit1: '0x4D]' is not a number: braces and brackets aren't list "
+        "marks "
+        "here; put the list in ( ) or in none"},
+       1,
+       "Error: Bank0 Digit1 (line 4): '[0xA5' is not a number"},
+      {"braces and the ';' that ends a C statement",
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 = {0x69, 0xFB};\n",
+       {"bitloom.ini:4:10: error: Bank0 Digit1: '{0x69' is not a number: braces and brackets aren't list "
+        "marks "
+        "here; put the list in ( ) or in none",
+        "bitloom.ini:4:17: error: Bank0 Digit1: '0xFB};' is not a number: remove the trailing ';', and "
+        "braces "
+        "and brackets aren't list marks here; put the list in ( ) or in none"},
+       1,
+       "Error: Bank0 Digit1 (line 4): '{0x69' is not a number"},
+      {"a trailing ';'",
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 = (0x69, 0xFB);\n",
+       {"bitloom.ini:4:17: error: Bank0 Digit1: '0xFB);' is not a number: remove the trailing ';'"},
+       1,
+       "Error: Bank0 Digit1 (line 4): '0xFB);' is not a number"},
+      // Only the value's last item: a ';' before a comma starts no statement's end.
+      {"a ';' that isn't the value's last",
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 = 0x69;, 0xFB\n",
+       {"bitloom.ini:4:10: error: Bank0 Digit1: '0x69;' is not a number: a remark can't follow a value on "
+        "its "
+        "line, so ';' and what follows are part of the value; put the remark on a line of its own"},
+       1,
+       "Error: Bank0 Digit1 (line 4): '0x69;' is not a number"},
+      {"a hex dump",
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 = A5 4D\nDigit2 = DE AD BE EF 01\n",
+       {"bitloom.ini:4:10: error: Bank0 Digit1: 'A5 4D' is not a number: hex bytes need 0x, and items need "
+        "commas: write 0xA5, 0x4D",
+        "bitloom.ini:5:10: error: Bank0 Digit2: 'DE AD BE EF 01' is not a number: hex bytes need 0x, and "
+        "items "
+        "need commas: write 0xDE, 0xAD, 0xBE, 0xEF, ..."},
+       1,
+       "Error: Bank0 Digit1 (line 4): 'A5 4D' is not a number"},
+      // Pairs that all read as decimals are two items with a comma forgotten.
+      {"decimal pairs are no hex dump",
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 = 10 20\n",
+       {"bitloom.ini:4:10: error: Bank0 Digit1: '10 20' is not a number: a comma is missing between '10' and "
+        "'20'"},
+       1,
+       "Error: Bank0 Digit1 (line 4): '10 20' is not a number (items are separated by commas)"},
+      {"C suffixes",
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 = 0xA5U, 0xA5u, 165L, 200UL\n",
+       {"bitloom.ini:4:10: error: Bank0 Digit1: '0xA5U' is not a number: remove the C suffix 'U': write 0xA5",
+        "bitloom.ini:4:17: error: Bank0 Digit1: '0xA5u' is not a number: remove the C suffix 'u': write 0xA5",
+        "bitloom.ini:4:24: error: Bank0 Digit1: '165L' is not a number: remove the C suffix 'L': write 165",
+        "bitloom.ini:4:30: error: Bank0 Digit1: '200UL' is not a number: remove the C suffix 'UL': write "
+        "200"},
+       1,
+       "Error: Bank0 Digit1 (line 4): '0xA5U' is not a number"},
+      {"a list's next line not indented",
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 = (0x01,\n0x02)\n",
+       {"bitloom.ini:5:1: error: '0x02)' is neither a [section] header nor a key = value line; a value's "
+        "lines "
+        "must be indented deeper than its key"},
+       1,
+       "Error: wrong config format"},
+      // With every '(' closed, the line is no continuation gone wrong.
+      {"a stray line after a closed list",
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 = (0x01, %(x)s)\nx = 2\n0x02\n",
+       {"bitloom.ini:6:1: error: '0x02' is neither a [section] header nor a key = value line"},
+       1,
+       "Error: wrong config format"},
 
       // --- substitution ---
       {"a stray '%'",
@@ -200,6 +306,39 @@ std::vector<DiagnosticCase> cases() {
       {"a byte-order mark",
        "\xEF\xBB\xBF[Main]\npack = bank0\n",
        {"bitloom.ini:1:1: error: the file begins with a UTF-8 byte-order mark; save it without one"},
+       1,
+       "Error: wrong config format"},
+      {"UTF-16, little-endian, with its mark and CRLF",
+       utf16_le_bom + utf16("[Main]\r\npack = bank0\r\n", false),
+       {"bitloom.ini:1:1: error: the file is UTF-16 (little-endian, with a byte-order mark): save it as "
+        "UTF-8"},
+       1,
+       "Error: wrong config format"},
+      {"UTF-16, big-endian, with its mark",
+       utf16_be_bom + utf16("[Main]\npack = bank0\n", true),
+       {"bitloom.ini:1:1: error: the file is UTF-16 (big-endian, with a byte-order mark): save it as UTF-8"},
+       1,
+       "Error: wrong config format"},
+      {"UTF-16, little-endian, no mark, a blank first line",
+       utf16("\r\n[Main]\r\npack = bank0\r\n[Bank0]\r\nDigit1 = 1\r\n", false),
+       {"bitloom.ini:1:1: error: the file is UTF-16 (little-endian, no byte-order mark): save it as UTF-8"},
+       1,
+       "Error: wrong config format"},
+      {"UTF-16, big-endian, no mark",
+       utf16("[Main]\npack = bank0\n", true),
+       {"bitloom.ini:1:1: error: the file is UTF-16 (big-endian, no byte-order mark): save it as UTF-8"},
+       1,
+       "Error: wrong config format"},
+      // Past the first 64 bytes the pattern isn't looked at; one NUL out of
+      // place in them and the file is read as bytes.
+      {"NULs out of the UTF-16 pattern",
+       "[Main]\npack = bank0\n\0\0\n"s,
+       {"bitloom.ini:3:1: error: '\\x00\\x00' is neither a [section] header nor a key = value line"},
+       1,
+       "Error: wrong config format"},
+      {"one byte is no UTF-16",
+       "a",
+       {"bitloom.ini:1:1: error: 'a' stands before any section header; put a header such as [Main] above it"},
        1,
        "Error: wrong config format"},
       {"every malformed line",

@@ -46,15 +46,29 @@ TEST(UnpackBank, KeepsOneZeroItemAndReadsTheMissingBitAsZero) {
   EXPECT_EQ(digits[1][127], 0x40);
 }
 
-TEST(GuessPackMode, LooksAtBothHalves) {
-  std::vector<std::uint8_t> rom(2048, 0x00);
-  rom[0] = 0xFF;
-  std::string why;
-  EXPECT_EQ(guess_pack_mode(rom, &why).banks, (std::vector<std::string>{"Bank0"}));
-  EXPECT_EQ(why, "one bank assumed: offset 1024 holds 0x00, not 0xFF");
-  rom[1024] = 0xFF;
-  EXPECT_EQ(guess_pack_mode(rom, &why).banks, (std::vector<std::string>{"Bank0", "Bank1"}));
-  EXPECT_EQ(why, "two banks assumed: both halves begin with 0xFF");
+// The notice names the byte that decided the guess: offset 0 when it isn't
+// a bank's lead, else offset 1024.
+TEST(GuessPackMode, LooksAtBothHalvesAndNamesTheDecidingByte) {
+  struct Case {
+    std::uint8_t first, second;  // offsets 0 and 1024
+    std::size_t banks;
+    const char* why;
+  };
+  const Case cases[] = {
+      {0xFF, 0x00, 1, "one bank assumed: offset 1024 holds 0x00, not 0xFF"},
+      {0xFF, 0xFF, 2, "two banks assumed: both halves begin with 0xFF"},
+      {0x7F, 0xFF, 1, "one bank assumed: offset 0 holds 0x7F, not 0xFF"},
+      {0x00, 0x3C, 1, "one bank assumed: offset 0 holds 0x00, not 0xFF"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.why);
+    std::vector<std::uint8_t> rom(2048, 0x00);
+    rom[0] = row.first;
+    rom[1024] = row.second;
+    std::string why;
+    EXPECT_EQ(guess_pack_mode(rom, &why).banks.size(), row.banks);
+    EXPECT_EQ(why, row.why);
+  }
 }
 
 // Packs an LPC data file's text the way a run does.
@@ -208,6 +222,13 @@ TEST(UnpackBinary, RefusesWhatNoImageLooksLike) {
        {"-p", "bank1"},
        1,
        "bitloom-unpack: error: Bank1 at offset 0 begins with 0x00, not 0xFF: no bitloom image has it in this "
+       "mode\n"},
+      {"a guess that fails names the byte that decided it",
+       "\x7F" + std::string(1023, '\0') + ff + std::string(1023, '\0'),
+       {},
+       1,
+       "bitloom-unpack: one bank assumed: offset 0 holds 0x7F, not 0xFF (choose with -p)\n"
+       "bitloom-unpack: error: Bank0 at offset 0 begins with 0x7F, not 0xFF: no bitloom image has it in this "
        "mode\n"},
       {"second bank without 0xFF",
        ff + std::string(2047, '\0'),

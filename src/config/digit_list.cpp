@@ -109,9 +109,61 @@ bool quick_item(const char* p, const char* end, const char** next, std::uint8_t*
   return true;
 }
 
-// What is wrong with an item that is no number, and how to mend it.
-std::string item_message(const DigitListReader& r, std::string_view item) {
+bool is_hex_digit(char c) { return digit_values[static_cast<unsigned char>(c)] < 16; }
+
+// Items pasted from C source or a hex dump, the shapes people most often
+// bring along: a hint that names the shape, or "" for an item of none.
+std::string pasted_shape_hint(std::string_view item) {
+  if (item.empty()) return "";
+  if (item.front() == '{' || item.front() == '[' || item.back() == '}' || item.back() == ']') {
+    return "braces and brackets aren't list marks here; put the list in ( ) or in none";
+  }
+  // A hex dump: "A5 4D CA 18", pairs of hex digits with blanks between.
+  // "10 20" is two decimals with the comma forgotten, which the caller says.
+  std::vector<std::string_view> pairs;
+  bool all_numbers = true;
+  for (std::size_t at = 0; at < item.size();) {
+    if (item.size() - at < 2 || !is_hex_digit(item[at]) || !is_hex_digit(item[at + 1]) ||
+        (item.size() - at > 2 && !is_blank(item[at + 2]))) {
+      pairs.clear();
+      break;
+    }
+    pairs.push_back(item.substr(at, 2));
+    std::uint8_t low = 0;
+    bool wide = false;
+    all_numbers = all_numbers && parse_item(pairs.back(), &low, &wide);
+    at += 2;
+    while (at < item.size() && is_blank(item[at])) ++at;
+  }
+  if (pairs.size() >= 2 && !all_numbers) {
+    std::string written;
+    for (std::size_t i = 0; i < pairs.size() && i < 4; ++i)
+      written += (i > 0 ? ", 0x" : "0x") + std::string(pairs[i]);
+    return "hex bytes need 0x, and items need commas: write " + written + (pairs.size() > 4 ? ", ..." : "");
+  }
+  // A C suffix: "0x1Fu", "200UL".
+  const std::size_t suffix = item.find_last_not_of("uUlL") + 1;
+  std::uint8_t low = 0;
+  bool wide = false;
+  if (suffix > 0 && suffix < item.size() && parse_item(item.substr(0, suffix), &low, &wide)) {
+    return "remove the C suffix " + quote(item.substr(suffix)) + ": write " +
+           std::string(item.substr(0, suffix));
+  }
+  return "";
+}
+
+// What is wrong with an item that is no number, and how to mend it. `last`
+// says whether it is the value's last item.
+std::string item_message(const DigitListReader& r, std::string_view item, bool last) {
   const std::string what = quote(item) + " is not a number";
+  if (last && item.find_first_of("#;") == item.size() - 1) {
+    // "(0x69, 0xFB);" as C ends a statement.
+    std::string_view before = item.substr(0, item.size() - 1);
+    while (!before.empty() && (is_blank(before.back()) || is_paren(before.back()))) before.remove_suffix(1);
+    const std::string more = pasted_shape_hint(before);
+    return what + ": remove the trailing ';'" + (more.empty() ? "" : ", and " + more);
+  }
+  if (const std::string hint = pasted_shape_hint(item); !hint.empty()) return what + ": " + hint;
   const std::size_t remark = item.find_first_of("#;");
   if (remark != std::string_view::npos) {
     return what + ": a remark can't follow a value on its line, so '" + std::string(1, item[remark]) +
@@ -157,8 +209,15 @@ void track_pending(DigitListReader& r, const char* begin, const char* end) {
   if (r.pending_at == nullptr) {
     r.pending_at = begin;
     r.pending_from = r.from;
-  } else if (r.from != r.pending_from) {
-    r.pending_mixed = true;
+  } else if (r.pending_closing || r.from != r.pending_from) {
+    // In "(0xA5, %(stop)s)" the last ')' comes from another key than the
+    // item before it; it is the notation's, unless more text follows it.
+    const bool closing = std::all_of(begin, end, [](char c) { return c == ')' || is_blank_or_break(c); });
+    if (closing && !r.pending_closing) {
+      r.pending_closing = true;
+    } else {
+      r.pending_mixed = true;
+    }
   }
 }
 
@@ -167,6 +226,7 @@ void clear_pending(DigitListReader& r) {
   r.pending_at = nullptr;
   r.pending_from = nullptr;
   r.pending_mixed = false;
+  r.pending_closing = false;
 }
 
 // One item, the text between two commas (or the ends). `last` says whether
@@ -211,7 +271,7 @@ void take_item(DigitListReader& r, std::string_view segment, bool last, const ch
     const std::size_t gap = item.find_first_of(" \t\n");
     const bool two_items = gap != std::string_view::npos && parse_item(item.substr(0, gap), &low, &wide);
     refuse(begin, quote(item) + " is not a number" + (two_items ? " (items are separated by commas)" : ""),
-           item_message(r, item));
+           item_message(r, item, last));
     return;
   }
   add_item(*r.list, r.keep, low, wide, item);
@@ -272,6 +332,8 @@ void feed_digit_list(DigitListReader& r, std::string_view piece) {
       breaks = static_cast<std::size_t>(std::count(item.begin(), item.end(), '\n'));
       at = nullptr;
     }
+    // A ')' of another key that a comma follows is part of this item.
+    if (r.pending_closing) r.pending_mixed = true;
     take_item(r, item, false, at);
     r.lines += breaks;
     clear_pending(r);

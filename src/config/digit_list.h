@@ -52,8 +52,9 @@ struct DigitListReader {
   std::string pending;                ///< text since the last comma, when it spans pieces
   const char* pending_at = nullptr;   ///< where the pending item begins
   const ConfigEntry* pending_from = nullptr;
-  bool pending_mixed = false;  ///< the pending item has text of more than one key
-  std::size_t lines = 0;       ///< line breaks before the text not yet read
+  bool pending_mixed = false;    ///< the pending item has text of more than one key
+  bool pending_closing = false;  ///< then only ')' of another key, which closes the list if nothing follows
+  std::size_t lines = 0;         ///< line breaks before the text not yet read
   bool failed = false;
   DigitListError error;                ///< the first fault
   std::vector<DigitListError> errors;  ///< the first faults, up to max_shown_errors

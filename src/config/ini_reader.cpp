@@ -201,6 +201,14 @@ void add_key(Reader& r, std::string_view key, std::string_view value, std::size_
   r.open_indent = indent;
 }
 
+// True when the value of `entry` so far leaves a '(' open: a line that
+// isn't indented after it was most likely meant to go on with the list.
+bool opens_a_list(const ConfigEntry* entry) {
+  if (entry == nullptr) return false;
+  const std::string_view value = raw_value(*entry);
+  return std::count(value.begin(), value.end(), '(') > std::count(value.begin(), value.end(), ')');
+}
+
 // Classifies one line, in this order: blank, remark, continuation, header, key.
 void feed_line(Reader& r, std::string_view line) {
   ++r.line_no;
@@ -218,7 +226,7 @@ void feed_line(Reader& r, std::string_view line) {
     r.open_entry->raw_size = static_cast<std::uint32_t>(body.data() + body.size() - raw);
     return;
   }
-  r.open_entry = nullptr;
+  const ConfigEntry* const ended = std::exchange(r.open_entry, nullptr);
 
   if (body.front() == '[') {
     const std::size_t close = body.find(']', 1);
@@ -246,9 +254,11 @@ void feed_line(Reader& r, std::string_view line) {
   }
   const std::size_t sign = body.find_first_of("=:");
   if (sign == std::string_view::npos) {
-    fail_format(r, body.data(),
-                quote(body) + " is neither a [section] header nor a key = value line" +
-                    (indent > 0 ? "; a value's lines must be indented deeper than its key" : ""));
+    fail_format(
+        r, body.data(),
+        quote(body) + " is neither a [section] header nor a key = value line" +
+            (indent > 0 || opens_a_list(ended) ? "; a value's lines must be indented deeper than its key"
+                                               : ""));
     return;
   }
   const std::string_view key = trim_blanks(body.substr(0, sign));
@@ -262,11 +272,41 @@ void feed_line(Reader& r, std::string_view line) {
 
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
+// How `text` shows itself to be UTF-16, as Notepad's "Unicode" and
+// PowerShell 5.1's '>' write it; null for any other text. Without a
+// byte-order mark, ASCII text in UTF-16 has a NUL in every other byte, and
+// no other text has NULs in that pattern: the first 64 bytes decide.
+const char* utf16_kind(std::string_view text) {
+  if (text.substr(0, 2) == "\xFF\xFE") return "little-endian, with a byte-order mark";
+  if (text.substr(0, 2) == "\xFE\xFF") return "big-endian, with a byte-order mark";
+  const std::string_view head = text.substr(0, 64);
+  if (head.size() < 2) return nullptr;
+  bool nul_at_odd = true;   // every odd offset, none of the even ones
+  bool nul_at_even = true;  // the reverse
+  for (std::size_t i = 0; i < head.size(); ++i) {
+    const bool nul = head[i] == '\0';
+    const bool odd = i % 2 == 1;
+    nul_at_odd = nul_at_odd && nul == odd;
+    nul_at_even = nul_at_even && nul != odd;
+  }
+  if (nul_at_odd) return "little-endian, no byte-order mark";
+  if (nul_at_even) return "big-endian, no byte-order mark";
+  return nullptr;
+}
+
 // Parses the text that `config->text` holds, keeping the sections `keep` names.
 bool parse(Config* config, const SectionFilter& keep, ConfigError* err, Diagnostics* diagnostics) {
   Reader r{config, &keep, diagnostics};
   r.text = config->text.view();
   std::string_view text = r.text;
+  if (const char* kind = utf16_kind(text)) {
+    // Read as bytes, every line of it would be a fault of its own: one
+    // error says what is wrong.
+    r.line_no = 1;
+    fail_format(r, text.data(), std::string("the file is UTF-16 (") + kind + "): save it as UTF-8");
+    err->message = r.first_fault;
+    return false;
+  }
   if (text.substr(0, byte_order_mark.size()) == byte_order_mark) {
     // Some editors put one in front of UTF-8 text. The rest is still read,
     // to find any other fault in the same run.

@@ -38,7 +38,7 @@ struct Operand {
 };
 
 bool trouble_with(const std::string& name, const std::string& what) {
-  std::fprintf(stderr, "bitloom-cmp: %s: error: %s\n", name.c_str(), what.c_str());
+  std::fprintf(stderr, "bitloom-cmp: %s: error: %s\n", escape_path(name).c_str(), what.c_str());
   return false;
 }
 

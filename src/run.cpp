@@ -69,7 +69,8 @@ bool write_image(const RunPaths& paths, const std::vector<std::vector<std::uint8
   const bool written = replace_file(
       paths.output, std::string_view(reinterpret_cast<const char*>(rom.data()), rom.size()), err, &lost);
   for (const std::string& what : lost) {
-    std::fprintf(stderr, "bitloom: warning: '%s' lost %s\n", paths.output_path.c_str(), what.c_str());
+    std::fprintf(stderr, "bitloom: warning: %s lost %s\n", quote_path(paths.output_path).c_str(),
+                 what.c_str());
   }
   return written;
 }
@@ -86,7 +87,7 @@ int run_steps(const RunPaths& paths, const StandardStreams& streams, const std::
     if (too_large) reason = too_large_reason();
     add_error(&diagnostics, 0, 0, reason);
     print_diagnostics(file, diagnostics, &printed, true);
-    return stop(streams, "cannot read " + quote(paths.config_path) + ": " + reason);
+    return stop(streams, "cannot read " + quote_path(paths.config_path) + ": " + reason);
   }
   ConfigError error;
   const std::optional<Config> config = read_config(std::move(text), &error, &diagnostics, is_lpc_section);
@@ -119,7 +120,7 @@ int run_steps(const RunPaths& paths, const StandardStreams& streams, const std::
 
   report("Saving to " + paths.output_path);
   if (!write_image(paths, bank_images, mode.bank_len, &reason)) {
-    return stop(streams, "cannot write '" + paths.output_path + "': " + reason);
+    return stop(streams, "cannot write " + quote_path(paths.output_path) + ": " + reason);
   }
   return end_report(streams);
 }

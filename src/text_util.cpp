@@ -62,4 +62,22 @@ std::string quote(std::string_view text, std::size_t max_len) {
   return quoted;
 }
 
+std::string escape_path(std::string_view path) {
+  std::string text;
+  text.reserve(path.size());
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      text += escaped;
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+std::string quote_path(std::string_view path) { return "'" + escape_path(path) + "'"; }
+
 }  // namespace bitloom

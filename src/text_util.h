@@ -65,4 +65,12 @@ int compare_without_case(std::string_view a, std::string_view b);
 /// non-ASCII bytes are escaped, and text longer than `max_len` is cut with "...".
 std::string quote(std::string_view text, std::size_t max_len = 60);
 
+/// A file's path fit for one line of a message: bytes below 0x20 and 0x7F
+/// are written as \xNN, and every other byte is kept, so UTF-8 names show as
+/// they are. It is never cut: the user must be able to tell the file.
+std::string escape_path(std::string_view path);
+
+/// escape_path() in single quotes, as paths stand in messages.
+std::string quote_path(std::string_view path);
+
 }  // namespace bitloom

@@ -14,6 +14,7 @@
 #include "files/replace_file.h"
 #include "image/checksums.h"
 #include "image/pack.h"
+#include "text_util.h"
 
 namespace bitloom {
 namespace {
@@ -55,10 +56,10 @@ int unpack_steps(const UnpackPaths& paths, const StandardStreams& streams) {
   bool too_large = false;
   std::string reason;
   if (!read_all(paths.input.fd, image_size, &image, &too_large, &reason) && !too_large) {
-    return fail("cannot read '" + paths.input_path + "': " + reason);
+    return fail("cannot read " + quote_path(paths.input_path) + ": " + reason);
   }
   if (too_large || image.size != image_size) {
-    return fail("'" + paths.input_path + "' holds " +
+    return fail(quote_path(paths.input_path) + " holds " +
                 (too_large ? "more than " + std::to_string(image_size) : std::to_string(image.size)) +
                 " bytes; a ROM image holds exactly " + std::to_string(image_size));
   }
@@ -96,10 +97,11 @@ int unpack_steps(const UnpackPaths& paths, const StandardStreams& streams) {
   }
   std::vector<std::string> lost;
   if (!replace_file(paths.output, text, &reason, &lost)) {
-    return fail("cannot write '" + paths.output_path + "': " + reason);
+    return fail("cannot write " + quote_path(paths.output_path) + ": " + reason);
   }
   for (const std::string& what : lost) {
-    std::fprintf(stderr, "bitloom-unpack: warning: '%s' lost %s\n", paths.output_path.c_str(), what.c_str());
+    std::fprintf(stderr, "bitloom-unpack: warning: %s lost %s\n", quote_path(paths.output_path).c_str(),
+                 what.c_str());
   }
   return 0;
 }

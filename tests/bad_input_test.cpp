@@ -115,6 +115,14 @@ constexpr fs::perms read_only_folder = fs::perms::owner_read | fs::perms::owner_
                                        fs::perms::group_exec | fs::perms::others_read |
                                        fs::perms::others_exec;
 
+// Longer than the 60 bytes an item's text is cut at, and not ASCII.
+const std::string long_utf8_name =
+    "\xC3\xBC"
+    "berpr\xC3\xBC"
+    "fung-der-sprachdaten-f\xC3\xBC"
+    "r-den-quorvel-baustein-"
+    "nummer-zwei.ini";
+
 void with_data(const fs::path& dir, const std::string& data) { write_file(dir / "bitloom.ini", data); }
 
 void with_old_image(const fs::path& dir) { write_file(dir / "quorvel.bin", old_image); }
@@ -343,6 +351,42 @@ std::vector<Row> catalogue() {
        .status = 1,
        .out = "Saving to /dev/full\nError: cannot write '/dev/full': No space left on device\n",
        .after = After::untouched},
+      // --- paths in messages: one line each, whole, control bytes escaped ---
+      {.what = "a line break in the image's path stays inside the Error line",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             fs::create_symlink("/dev/full", dir / "full\nx");
+           },
+       .args = {"-o", "full\nx"},
+       .status = 1,
+       .out = "Saving to full\nx\nError: cannot write 'full\\x0Ax': No space left on device\n"},
+      {.what = "a long UTF-8 path is shown whole and as it is",
+       .setup = [](const fs::path& dir) { fs::create_symlink("/dev/full", dir / long_utf8_name); },
+       .args = {"-c", long_utf8_name},
+       .status = 1,
+       .out = "Error: cannot read '" + long_utf8_name +
+              "': larger than 256 MiB; no LPC data file is that large\n"},
+      {.what = "a tab and DEL in the data file's name, in its diagnostics",
+       .setup = [](const fs::path& dir) { write_file(dir / "a\tb\x7F.ini", "[Main]\npack = bank9\n"); },
+       .args = {"-c", "a\tb\x7F.ini"},
+       .status = 1,
+       .out = "Reading: a\tb\x7F.ini\nError: pack value is wrong\n",
+       .err = "a\\x09b\\x7F.ini:2:8: error: pack value 'bank9' names no bank"},
+      {.what = "bitloom-unpack names an image with a line break on one line",
+       .setup = [](const fs::path& dir) { fs::create_symlink("/dev/full", dir / "full\nx"); },
+       .args = {"-i", "full\nx", "-o", "back.ini"},
+       .status = 1,
+       .err =
+           "bitloom-unpack: error: 'full\\x0Ax' holds more than 2048 bytes; a ROM image holds exactly 2048\n",
+       .binary = BITLOOM_UNPACK_BINARY,
+       .absent = {"back.ini"}},
+      {.what = "bitloom-cmp names an operand with a line break on one line",
+       .setup = [](const fs::path& dir) { fs::create_symlink("/dev/full", dir / "full\nx"); },
+       .args = {"full\nx"},
+       .status = 2,
+       .err = "bitloom-cmp: full\\x0Ax: error: ",
+       .binary = BITLOOM_CMP_BINARY},
       {.what = "output is a folder",
        .setup =
            [](const fs::path& dir) {

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "text_util.h"
+
 namespace bitloom {
 
 void add_error(Diagnostics* diagnostics, std::size_t line, std::size_t column, std::string message) {
@@ -81,7 +83,7 @@ void add_note(Diagnostics* diagnostics, std::size_t line, std::size_t column, st
 }
 
 std::string diagnostic_line(std::string_view file, const Diagnostic& diagnostic) {
-  std::string text(file);
+  std::string text = escape_path(file);
   if (diagnostic.line != 0)
     text += ":" + std::to_string(diagnostic.line) + ":" + std::to_string(diagnostic.column);
   switch (diagnostic.severity) {

@@ -327,7 +327,7 @@ bool parse(Config* config, const SectionFilter& keep, ConfigError* err, Diagnost
 
 std::nullopt_t fail_read(std::string_view name, const std::string& reason, ConfigError* err,
                          Diagnostics* diagnostics) {
-  err->message = "cannot read " + quote(name) + ": " + reason;
+  err->message = "cannot read " + quote_path(name) + ": " + reason;
   add_error(diagnostics, 0, 0, reason);
   return std::nullopt;
 }

@@ -123,6 +123,13 @@ const std::string long_utf8_name =
     "r-den-quorvel-baustein-"
     "nummer-zwei.ini";
 
+// "[Main]\r\npack = bank0\r\n" as Notepad saves it in "Unicode".
+const std::string utf16_le_clock = [] {
+  std::string text = "\xFF\xFE";
+  for (const char c : std::string("[Main]\r\npack = bank0\r\n")) text += std::string{c, '\0'};
+  return text;
+}();
+
 void with_data(const fs::path& dir, const std::string& data) { write_file(dir / "bitloom.ini", data); }
 
 void with_old_image(const fs::path& dir) { write_file(dir / "quorvel.bin", old_image); }
@@ -740,6 +747,24 @@ std::vector<Row> catalogue() {
        .err = "'clock.ini' is an LPC data file (it has a [Main] line); refusing to overwrite it\n",
        .after = After::old_kept,
        .image = "clock.ini"},
+      {.what = "an LPC data file saved as UTF-16 as the image file",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             write_file(dir / "clock.ini", utf16_le_clock);
+           },
+       .args = {"-o", "clock.ini"},
+       .status = 2,
+       .err = "'clock.ini' is an LPC data file (it has a [Main] line); refusing to overwrite it\n",
+       .after = After::old_kept,
+       .image = "clock.ini"},
+      {.what = "bitloom-cmp on a data file saved as UTF-16 says so",
+       .setup = [](const fs::path& dir) { write_file(dir / "clock.ini", utf16_le_clock); },
+       .args = {"clock.ini"},
+       .status = 2,
+       .err = "clock.ini:1:1: error: the file is UTF-16 (little-endian, with a byte-order mark): save it as "
+              "UTF-8\n",
+       .binary = BITLOOM_CMP_BINARY},
       {.what = "an image file with [Main] only within a line is replaced",
        .setup =
            [](const fs::path& dir) {

@@ -8,10 +8,18 @@ namespace bitloom {
 
 /// True when `text` has a line that is "[Main]", blanks around it aside:
 /// every LPC data file bitloom packs has one, and no ROM image is likely to.
+/// UTF-16 text counts too, so that such a file is known for what it is.
 bool holds_main_line(std::string_view text);
 
 /// True when the first line of `text` begins "# Unpacked from " and holds
 /// " by bitloom-unpack", as the remark bitloom-unpack writes first does.
 bool written_by_unpack(std::string_view text);
+
+/// How `text` shows itself to be UTF-16, as Notepad's "Unicode" and
+/// PowerShell 5.1's '>' write it: "little-endian, with a byte-order mark"
+/// and the like; null for any other text. Without a byte-order mark, ASCII
+/// text in UTF-16 has a NUL in every other byte, and no other text has NULs
+/// in that pattern: the first 64 bytes decide.
+const char* utf16_kind(std::string_view text);
 
 }  // namespace bitloom

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "config/data_file_mark.h"
 #include "text_util.h"
 
 namespace bitloom {
@@ -271,28 +272,6 @@ void feed_line(Reader& r, std::string_view line) {
 }
 
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
-
-// How `text` shows itself to be UTF-16, as Notepad's "Unicode" and
-// PowerShell 5.1's '>' write it; null for any other text. Without a
-// byte-order mark, ASCII text in UTF-16 has a NUL in every other byte, and
-// no other text has NULs in that pattern: the first 64 bytes decide.
-const char* utf16_kind(std::string_view text) {
-  if (text.substr(0, 2) == "\xFF\xFE") return "little-endian, with a byte-order mark";
-  if (text.substr(0, 2) == "\xFE\xFF") return "big-endian, with a byte-order mark";
-  const std::string_view head = text.substr(0, 64);
-  if (head.size() < 2) return nullptr;
-  bool nul_at_odd = true;   // every odd offset, none of the even ones
-  bool nul_at_even = true;  // the reverse
-  for (std::size_t i = 0; i < head.size(); ++i) {
-    const bool nul = head[i] == '\0';
-    const bool odd = i % 2 == 1;
-    nul_at_odd = nul_at_odd && nul == odd;
-    nul_at_even = nul_at_even && nul != odd;
-  }
-  if (nul_at_odd) return "little-endian, no byte-order mark";
-  if (nul_at_even) return "big-endian, no byte-order mark";
-  return nullptr;
-}
 
 // Parses the text that `config->text` holds, keeping the sections `keep` names.
 bool parse(Config* config, const SectionFilter& keep, ConfigError* err, Diagnostics* diagnostics) {

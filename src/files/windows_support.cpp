@@ -55,10 +55,13 @@ std::string error_words(DWORD error) {
     case ERROR_BAD_PATHNAME:
       return errno_words(ENOENT);
     case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
     case ERROR_CANNOT_MAKE:
       return errno_words(EACCES);
+    // Another program's handle that shares no writing (or a locked range):
+    // "Permission denied" would send the user to the file's access rules.
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return "it is open in another program";
     case ERROR_WRITE_PROTECT:
       return errno_words(EROFS);
     case ERROR_DISK_FULL:

@@ -23,7 +23,8 @@ int descriptor_for(HANDLE handle, int flags);
 
 /// A Win32 error code in the words the C runtime uses for its errno, so
 /// that a message reads as it does on POSIX ("No such file or directory");
-/// codes with no errno keep the system's own text.
+/// a file another program holds open says so; codes with no errno keep the
+/// system's own text.
 std::string error_words(DWORD error);
 
 /// The C runtime's words for an errno value.

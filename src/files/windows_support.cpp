@@ -31,6 +31,21 @@ std::string to_utf8(std::wstring_view wide) {
   return text;
 }
 
+std::wstring console_text(std::string_view text) {
+  if (text.empty() || text.size() > INT_MAX) return L"";
+  const int size = static_cast<int>(text.size());
+  const int count = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+  if (count <= 0) return L"";
+  std::wstring wide(static_cast<std::size_t>(count), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), count);
+  return wide;
+}
+
+bool writes_to_console(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != 0;
+}
+
 HANDLE handle_of(int fd) {
   // The runtime's check of a bad descriptor may end the program; ours doesn't.
   if (fd < 0) return INVALID_HANDLE_VALUE;

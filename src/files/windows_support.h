@@ -15,6 +15,14 @@ bool to_wide(std::string_view text, std::wstring* wide);
 /// `wide` in UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string to_utf8(std::wstring_view wide);
 
+/// UTF-8 `text` in UTF-16 for the console; a byte that is no UTF-8 becomes
+/// U+FFFD, so that the rest still shows.
+std::wstring console_text(std::string_view text);
+
+/// True when `handle` is a console, which takes text as UTF-16
+/// (WriteConsoleW); false for a file, a pipe or the null device.
+bool writes_to_console(HANDLE handle);
+
 /// The Win32 handle behind a C runtime descriptor, or INVALID_HANDLE_VALUE.
 HANDLE handle_of(int fd);
 

@@ -137,6 +137,51 @@ bool open_for_writing(const std::string& path, OutputFile* out, std::string* rea
   return true;
 }
 
+namespace {
+
+// The type of device the system's driver gives for `handle`: the one way
+// to tell the null device from a serial port, and a console opened for
+// writing alone (as the start-up check opens the image), which
+// GetConsoleMode can't query. Looked up at run time, so that the programs
+// need no import library beyond kernel32. False where it can't be told.
+bool device_type(HANDLE handle, ULONG* type) {
+  struct IoStatus {
+    void* status;
+    ULONG_PTR information;
+  };
+  struct DeviceInformation {
+    ULONG type;
+    ULONG characteristics;
+  };
+  using Query = LONG(WINAPI*)(HANDLE, IoStatus*, void*, ULONG, int);
+  constexpr int device_information_class = 4;  // FileFsDeviceInformation
+  const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  const FARPROC found = ntdll == nullptr ? nullptr : ::GetProcAddress(ntdll, "NtQueryVolumeInformationFile");
+  if (found == nullptr) return false;
+  const Query query = reinterpret_cast<Query>(reinterpret_cast<void (*)()>(found));
+  IoStatus io{};
+  DeviceInformation device{};
+  if (query(handle, &io, &device, sizeof device, device_information_class) < 0) return false;
+  *type = device.type;
+  return true;
+}
+
+}  // namespace
+
+DeviceKind device_kind(int fd) {
+  constexpr ULONG null_device_type = 0x15;     // FILE_DEVICE_NULL
+  constexpr ULONG console_device_type = 0x50;  // FILE_DEVICE_CONSOLE
+  const HANDLE handle = handle_of(fd);
+  if (handle == INVALID_HANDLE_VALUE || ::GetFileType(handle) != FILE_TYPE_CHAR) return DeviceKind::none;
+  if (writes_to_console(handle)) return DeviceKind::console;
+  ULONG type = 0;
+  // A device that can't be told is taken for the null device: no warning
+  // is better than a false one.
+  if (!device_type(handle, &type)) return DeviceKind::null_device;
+  if (type == console_device_type) return DeviceKind::console;
+  return type == null_device_type ? DeviceKind::null_device : DeviceKind::other;
+}
+
 void drop_output(OutputFile* out) {
   // Closed first: the file goes at once, not when the handle closes.
   out->handle.reset();

@@ -26,11 +26,12 @@ bool is_folder(const std::wstring& path) {
 // can't be opened this way; it is named as such, as on POSIX.
 bool open_path(const std::string& path, DWORD access, DWORD disposition, int flags, UniqueFd* fd,
                std::string* reason, bool* created = nullptr) {
-  std::wstring wide;
-  if (!to_wide(path, &wide)) {
+  std::wstring given;
+  if (!to_wide(path, &given)) {
     *reason = errno_words(EINVAL);
     return false;
   }
+  const std::wstring wide = long_path(given);
   const HANDLE handle =
       ::CreateFileW(wide.c_str(), access, share_all, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
@@ -87,17 +88,19 @@ bool open_for_reading(const std::string& path, UniqueFd* fd, std::string* reason
 }
 
 // Windows has no calls relative to an open folder, so a place is the path
-// itself: `folder` stays -1 and `name` is the whole path, the file a link
-// leads to when the path is a link. Paths are opened as they are, with the
-// system's limit on their length.
+// itself: `folder` stays -1 and `name` is the whole path in its `\\?\` form,
+// or the file a link leads to when the path is a link. The temporary file
+// beside it is named in the same form, so that its longer name can't take
+// the path past 260 characters.
 bool find_place(const std::string& path, Place* place, std::string* reason) {
-  std::wstring wide;
-  if (!to_wide(path, &wide)) {
+  std::wstring given;
+  if (!to_wide(path, &given)) {
     *reason = errno_words(EINVAL);
     return false;
   }
+  const std::wstring wide = long_path(given);
   place->folder = UniqueFd();
-  place->name = path;
+  place->name = to_utf8(wide);
   const DWORD attributes = ::GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return true;
   // A link: the handle is opened through it, so it knows the file's path.
@@ -206,8 +209,9 @@ bool still_leads_to(const OutputFile& out) {
 bool is_standard_output(int fd) { return same_file(fd, 1); }
 
 bool names_file(const std::string& path, int fd) {
-  std::wstring wide;
-  if (!to_wide(path, &wide)) return false;
+  std::wstring given;
+  if (!to_wide(path, &given)) return false;
+  const std::wstring wide = long_path(given);
   // No access is needed to learn a file's identity; backup semantics lets a
   // folder be opened too.
   const HANDLE handle =

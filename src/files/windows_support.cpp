@@ -31,6 +31,25 @@ std::string to_utf8(std::wstring_view wide) {
   return text;
 }
 
+std::wstring long_path(const std::wstring& path) {
+  if (path.empty()) return path;
+  // The system's own reading of the path: the working folder put in front,
+  // "." and ".." taken out, "/" made "\\".
+  std::wstring full(MAX_PATH, L'\0');
+  DWORD length = ::GetFullPathNameW(path.c_str(), MAX_PATH, full.data(), nullptr);
+  if (length >= MAX_PATH) {
+    full.resize(length);
+    length = ::GetFullPathNameW(path.c_str(), length, full.data(), nullptr);
+  }
+  if (length == 0 || length >= full.size()) return path;
+  full.resize(length);
+  if (full.starts_with(L"\\\\?\\")) return full;
+  // A device keeps the name it was given, which every Windows opens.
+  if (full.starts_with(L"\\\\.\\")) return path;
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
 std::wstring console_text(std::string_view text) {
   if (text.empty() || text.size() > INT_MAX) return L"";
   const int size = static_cast<int>(text.size());

@@ -12,6 +12,12 @@ namespace bitloom {
 /// `text` in UTF-16; false when it is no valid UTF-8.
 bool to_wide(std::string_view text, std::wstring* wide);
 
+/// `path` as an absolute path in the form `\\?\C:\...` (`\\?\UNC\...` for a
+/// share), which the system takes past 260 characters even where long paths
+/// aren't enabled. A device (NUL, COM1, or aux.txt where that is one) is
+/// returned as it is.
+std::wstring long_path(const std::wstring& path);
+
 /// `wide` in UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string to_utf8(std::wstring_view wide);
 

@@ -6,6 +6,7 @@
 #include "files/arguments.h"
 #include "files/cleanup.h"
 #include "files/process.h"
+#include "files/standard_output.h"
 #include "run.h"
 
 int main(int argc, char** argv) {
@@ -19,6 +20,11 @@ int main(int argc, char** argv) {
   const CommandLine command_line = check_command_line(parse_command_line(args));
   const std::optional<int> answered =
       report_command_line(command_line.outcome, command_line.message, bitloom_options(), program, streams);
+  if (!answered) {
+    for (const std::string& warning : command_line.warnings) {
+      print_formatted(stderr, "%s: warning: %s\n", program.c_str(), warning.c_str());
+    }
+  }
   const int status = answered ? *answered : run(command_line.paths, streams);
   // An image file the start-up check made and the run didn't fill goes.
   remove_watched_files();

@@ -38,13 +38,13 @@ struct Operand {
 };
 
 bool trouble_with(const std::string& name, const std::string& what) {
-  std::fprintf(stderr, "bitloom-cmp: %s: error: %s\n", escape_path(name).c_str(), what.c_str());
+  print_formatted(stderr, "bitloom-cmp: %s: error: %s\n", escape_path(name).c_str(), what.c_str());
   return false;
 }
 
 void print_diagnostics(const std::string& file, const Diagnostics& diagnostics, std::size_t* printed) {
   for (; *printed < diagnostics.shown.size(); ++*printed) {
-    std::fprintf(stderr, "%s\n", diagnostic_line(file, diagnostics.shown[*printed]).c_str());
+    print_formatted(stderr, "%s\n", diagnostic_line(file, diagnostics.shown[*printed]).c_str());
   }
 }
 
@@ -109,8 +109,8 @@ std::string mode_text(const PackMode& mode) {
 }
 
 void print(const std::string& line) {
-  std::fputs(line.c_str(), stdout);
-  std::fputc('\n', stdout);
+  print_text(stdout, line);
+  print_text(stdout, "\n");
 }
 
 // FILE1 alone: the pack mode it looks like, each digit's used length, and
@@ -174,7 +174,7 @@ int cmp_steps(const CmpPaths& paths, const StandardStreams& streams) {
     status = compare(operands[0], operands[1], paths.mode);
   }
   if (const int error = standard_output_error(streams)) {
-    std::fprintf(stderr, "bitloom-cmp: cannot write the comparison: %s\n", std::strerror(error));
+    print_formatted(stderr, "bitloom-cmp: cannot write the comparison: %s\n", std::strerror(error));
     return trouble;
   }
   return status;
@@ -186,7 +186,7 @@ int run_cmp(const CmpPaths& paths, const StandardStreams& streams) {
   try {
     return cmp_steps(paths, streams);
   } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "bitloom-cmp: error: out of memory\n");
+    print_formatted(stderr, "bitloom-cmp: error: out of memory\n");
     return trouble;
   }
 }

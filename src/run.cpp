@@ -20,8 +20,8 @@ namespace bitloom {
 namespace {
 
 void report(const std::string& line) {
-  std::fputs(line.c_str(), stdout);
-  std::fputc('\n', stdout);
+  print_text(stdout, line);
+  print_text(stdout, "\n");
 }
 
 // Ends the report: 0 when all of it reached stdout. Otherwise the image may
@@ -30,7 +30,7 @@ void report(const std::string& line) {
 int end_report(const StandardStreams& streams) {
   const int error = standard_output_error(streams);
   if (error == 0) return 0;
-  std::fprintf(stderr, "bitloom: cannot write the report: %s\n", std::strerror(error));
+  print_formatted(stderr, "bitloom: cannot write the report: %s\n", std::strerror(error));
   return 1;
 }
 
@@ -48,15 +48,16 @@ void print_diagnostics(const std::string& file, Diagnostics& diagnostics, std::s
   // its count here, after the ones shown.
   note_unshown_warnings(&diagnostics);
   for (; *printed < diagnostics.shown.size(); ++*printed) {
-    std::fprintf(stderr, "%s\n", diagnostic_line(file, diagnostics.shown[*printed]).c_str());
+    print_formatted(stderr, "%s\n", diagnostic_line(file, diagnostics.shown[*printed]).c_str());
   }
   if (last && diagnostics.errors > max_shown_errors) {
     const std::size_t more = diagnostics.errors - max_shown_errors;
-    std::fprintf(stderr, "%s\n",
-                 diagnostic_line(file, {Severity::note, 0, 0,
-                                        std::to_string(more) + " more error" + (more == 1 ? "" : "s") +
-                                            " not shown; " + std::to_string(diagnostics.errors) + " in all"})
-                     .c_str());
+    print_formatted(
+        stderr, "%s\n",
+        diagnostic_line(file, {Severity::note, 0, 0,
+                               std::to_string(more) + " more error" + (more == 1 ? "" : "s") +
+                                   " not shown; " + std::to_string(diagnostics.errors) + " in all"})
+            .c_str());
   }
 }
 
@@ -69,8 +70,8 @@ bool write_image(const RunPaths& paths, const std::vector<std::vector<std::uint8
   const bool written = replace_file(
       paths.output, std::string_view(reinterpret_cast<const char*>(rom.data()), rom.size()), err, &lost);
   for (const std::string& what : lost) {
-    std::fprintf(stderr, "bitloom: warning: %s lost %s\n", quote_path(paths.output_path).c_str(),
-                 what.c_str());
+    print_formatted(stderr, "bitloom: warning: %s lost %s\n", quote_path(paths.output_path).c_str(),
+                    what.c_str());
   }
   return written;
 }
@@ -139,7 +140,7 @@ int run(const RunPaths& paths, const StandardStreams& streams) {
     // By now the run's records are gone, and with them the memory they held:
     // enough is left to say what happened, rather than end with an abort.
     const std::string reason = "out of memory; the LPC data file needs more than the system gives";
-    std::fprintf(stderr, "%s\n", diagnostic_line(file, {Severity::error, 0, 0, reason}).c_str());
+    print_formatted(stderr, "%s\n", diagnostic_line(file, {Severity::error, 0, 0, reason}).c_str());
     return stop(streams, reason);
   }
 }

@@ -20,7 +20,7 @@ namespace bitloom {
 namespace {
 
 int fail(const std::string& message) {
-  std::fprintf(stderr, "bitloom-unpack: error: %s\n", message.c_str());
+  print_formatted(stderr, "bitloom-unpack: error: %s\n", message.c_str());
   return 1;
 }
 
@@ -72,7 +72,7 @@ int unpack_steps(const UnpackPaths& paths, const StandardStreams& streams) {
   } else {
     std::string why;
     mode = guess_pack_mode(rom, &why);
-    std::fprintf(stderr, "bitloom-unpack: %s (choose with -p)\n", why.c_str());
+    print_formatted(stderr, "bitloom-unpack: %s (choose with -p)\n", why.c_str());
   }
 
   std::map<std::string, BankBytes> bank_data;
@@ -100,8 +100,8 @@ int unpack_steps(const UnpackPaths& paths, const StandardStreams& streams) {
     return fail("cannot write " + quote_path(paths.output_path) + ": " + reason);
   }
   for (const std::string& what : lost) {
-    std::fprintf(stderr, "bitloom-unpack: warning: %s lost %s\n", quote_path(paths.output_path).c_str(),
-                 what.c_str());
+    print_formatted(stderr, "bitloom-unpack: warning: %s lost %s\n", quote_path(paths.output_path).c_str(),
+                    what.c_str());
   }
   return 0;
 }

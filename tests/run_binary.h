@@ -106,7 +106,8 @@ struct TempDir {
 /// How to start the program beyond its arguments.
 struct RunOptions {
   std::string binary = BITLOOM_BINARY;
-  std::string stdin_path{};  ///< empty: an empty file
+  std::string stdin_path{};    ///< empty: an empty file
+  bool stdout_broken = false;  ///< stdout is a pipe whose reading end is closed
 };
 
 // One word of a command line as CommandLineToArgvW and the C runtime read
@@ -149,7 +150,16 @@ inline Outcome run_in(const fs::path& dir, const std::vector<std::string>& args,
   std::wstring command_line = quoted(utf8_path(options.binary).wstring());
   for (const std::string& arg : args) command_line += L" " + quoted(utf8_path(arg).wstring());
   const HANDLE in = inheritable(options.stdin_path, GENERIC_READ, OPEN_EXISTING);
-  const HANDLE out = inheritable(out_path, GENERIC_WRITE, CREATE_ALWAYS);
+  HANDLE out = inheritable(out_path, GENERIC_WRITE, CREATE_ALWAYS);
+  if (options.stdout_broken) {
+    // Nobody will read it: every write to it fails, as on POSIX after the
+    // reader of `| head` is gone.
+    ::CloseHandle(out);
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE reader = INVALID_HANDLE_VALUE;
+    if (::CreatePipe(&reader, &out, &inherit, 0) == 0) out = INVALID_HANDLE_VALUE;
+    if (reader != INVALID_HANDLE_VALUE) ::CloseHandle(reader);
+  }
   const HANDLE err = inheritable(err_path, GENERIC_WRITE, CREATE_ALWAYS);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;

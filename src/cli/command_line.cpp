@@ -97,6 +97,23 @@ CommandLine check_command_line(const ParsedWords& words) {
                                                "' is standard output, which carries the report; "
                                                "can't write the image to it");
   }
+  // The image is binary: on the console it would show as garbage, like on
+  // standard output. Any other device but the null one takes it, but keeps
+  // no file, which is worth a word when the name looked like a file's.
+  switch (device_kind(paths.output.handle.fd)) {
+    case DeviceKind::console:
+      return stop(CommandLineOutcome::error, "argument " + option_label(output_option) + ": '" +
+                                                 paths.output_path +
+                                                 "' is the console, which carries the report; "
+                                                 "can't write the image to it");
+    case DeviceKind::other:
+      result.warnings.push_back("'" + paths.output_path +
+                                "' is a device, not a file; nothing is saved as a file");
+      break;
+    case DeviceKind::none:
+    case DeviceKind::null_device:
+      break;
+  }
   if (!words.stray.empty()) return stop(CommandLineOutcome::error, unrecognised_message(words.stray));
   return result;
 }

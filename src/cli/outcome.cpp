@@ -41,13 +41,14 @@ std::optional<int> report_command_line(CommandLineOutcome outcome, const std::st
     case CommandLineOutcome::help:
       if (const int error = write_standard_output(help_screen(table, program), streams)) {
         // Status 0 would tell a script that the help was shown.
-        std::fprintf(stderr, "%s: cannot write the help screen: %s\n", program.c_str(), std::strerror(error));
+        print_formatted(stderr, "%s: cannot write the help screen: %s\n", program.c_str(),
+                        std::strerror(error));
         return 1;
       }
       return 0;
     case CommandLineOutcome::error:
-      std::fprintf(stderr, "%s\n%s: error: %s\n", usage_line(table, program).c_str(), program.c_str(),
-                   message.c_str());
+      print_formatted(stderr, "%s\n%s: error: %s\n", usage_line(table, program).c_str(), program.c_str(),
+                      message.c_str());
       return 2;
     case CommandLineOutcome::run:
       break;

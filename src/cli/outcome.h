@@ -24,6 +24,7 @@ struct CheckedCommandLine {
   CommandLineOutcome outcome = CommandLineOutcome::run;
   Paths paths;
   std::string message;
+  std::vector<std::string> warnings;  ///< for stderr before a run
 };
 
 /// A command line that asks for no run: help, or an error with `message`.

@@ -59,10 +59,22 @@ void remove_one(Watched& w) {
   if (remove) ::DeleteFileW(w.path.c_str());
 }
 
-BOOL WINAPI on_console_event(DWORD) {
-  {
-    const std::lock_guard<std::recursive_mutex> held(watches().lock);
-    for (Watched& w : watches().files) remove_one(w);
+BOOL WINAPI on_console_event(DWORD event) {
+  const std::lock_guard<std::recursive_mutex> held(watches().lock);
+  for (Watched& w : watches().files) remove_one(w);
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+      // The status Windows gives a program that Ctrl-C ended, so that a
+      // script sees the run was cut short; returning to the default handler
+      // gives 0 on wine. The lock is still held, so no new file can be made
+      // in between. TerminateProcess, not ExitProcess: the main thread may
+      // hold the C runtime's stream locks, which ExitProcess would wait for.
+      ::TerminateProcess(::GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+      break;
+    default:
+      break;
   }
   return FALSE;  // then the default: the program ends as it would have
 }

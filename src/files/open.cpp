@@ -243,6 +243,8 @@ bool is_standard_output(int fd) {
   return !null_device && same_file(fd, STDOUT_FILENO);
 }
 
+DeviceKind device_kind(int) { return DeviceKind::none; }
+
 void drop_output(OutputFile* out) {
   remove_watched_file(&out->watch);
   out->handle.reset();

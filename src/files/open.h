@@ -60,6 +60,15 @@ bool still_leads_to(const OutputFile& out);
 /// null device, which takes anything and keeps nothing.
 bool is_standard_output(int fd);
 
+/// What an open output handle leads to when it is no file: Windows sends
+/// names such as CON, aux.txt or nul.bin to devices in any folder, which
+/// the name alone doesn't show (Windows 11 makes aux.txt a file).
+enum class DeviceKind { none, null_device, console, other };
+
+/// The device `fd` leads to, on Windows. POSIX names its devices under /dev,
+/// where the path shows them: none there.
+DeviceKind device_kind(int fd);
+
 /// Lets go of an output file that won't get the image, removing it when the
 /// check created it and it is still empty.
 void drop_output(OutputFile* out);

@@ -26,11 +26,12 @@ bool is_folder(const std::wstring& path) {
 // can't be opened this way; it is named as such, as on POSIX.
 bool open_path(const std::string& path, DWORD access, DWORD disposition, int flags, UniqueFd* fd,
                std::string* reason, bool* created = nullptr) {
-  std::wstring wide;
-  if (!to_wide(path, &wide)) {
+  std::wstring given;
+  if (!to_wide(path, &given)) {
     *reason = errno_words(EINVAL);
     return false;
   }
+  const std::wstring wide = long_path(given);
   const HANDLE handle =
       ::CreateFileW(wide.c_str(), access, share_all, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
@@ -87,17 +88,19 @@ bool open_for_reading(const std::string& path, UniqueFd* fd, std::string* reason
 }
 
 // Windows has no calls relative to an open folder, so a place is the path
-// itself: `folder` stays -1 and `name` is the whole path, the file a link
-// leads to when the path is a link. Paths are opened as they are, with the
-// system's limit on their length.
+// itself: `folder` stays -1 and `name` is the whole path in its `\\?\` form,
+// or the file a link leads to when the path is a link. The temporary file
+// beside it is named in the same form, so that its longer name can't take
+// the path past 260 characters.
 bool find_place(const std::string& path, Place* place, std::string* reason) {
-  std::wstring wide;
-  if (!to_wide(path, &wide)) {
+  std::wstring given;
+  if (!to_wide(path, &given)) {
     *reason = errno_words(EINVAL);
     return false;
   }
+  const std::wstring wide = long_path(given);
   place->folder = UniqueFd();
-  place->name = path;
+  place->name = to_utf8(wide);
   const DWORD attributes = ::GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return true;
   // A link: the handle is opened through it, so it knows the file's path.
@@ -137,6 +140,51 @@ bool open_for_writing(const std::string& path, OutputFile* out, std::string* rea
   return true;
 }
 
+namespace {
+
+// The type of device the system's driver gives for `handle`: the one way
+// to tell the null device from a serial port, and a console opened for
+// writing alone (as the start-up check opens the image), which
+// GetConsoleMode can't query. Looked up at run time, so that the programs
+// need no import library beyond kernel32. False where it can't be told.
+bool device_type(HANDLE handle, ULONG* type) {
+  struct IoStatus {
+    void* status;
+    ULONG_PTR information;
+  };
+  struct DeviceInformation {
+    ULONG type;
+    ULONG characteristics;
+  };
+  using Query = LONG(WINAPI*)(HANDLE, IoStatus*, void*, ULONG, int);
+  constexpr int device_information_class = 4;  // FileFsDeviceInformation
+  const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  const FARPROC found = ntdll == nullptr ? nullptr : ::GetProcAddress(ntdll, "NtQueryVolumeInformationFile");
+  if (found == nullptr) return false;
+  const Query query = reinterpret_cast<Query>(reinterpret_cast<void (*)()>(found));
+  IoStatus io{};
+  DeviceInformation device{};
+  if (query(handle, &io, &device, sizeof device, device_information_class) < 0) return false;
+  *type = device.type;
+  return true;
+}
+
+}  // namespace
+
+DeviceKind device_kind(int fd) {
+  constexpr ULONG null_device_type = 0x15;     // FILE_DEVICE_NULL
+  constexpr ULONG console_device_type = 0x50;  // FILE_DEVICE_CONSOLE
+  const HANDLE handle = handle_of(fd);
+  if (handle == INVALID_HANDLE_VALUE || ::GetFileType(handle) != FILE_TYPE_CHAR) return DeviceKind::none;
+  if (writes_to_console(handle)) return DeviceKind::console;
+  ULONG type = 0;
+  // A device that can't be told is taken for the null device: no warning
+  // is better than a false one.
+  if (!device_type(handle, &type)) return DeviceKind::null_device;
+  if (type == console_device_type) return DeviceKind::console;
+  return type == null_device_type ? DeviceKind::null_device : DeviceKind::other;
+}
+
 void drop_output(OutputFile* out) {
   // Closed first: the file goes at once, not when the handle closes.
   out->handle.reset();
@@ -161,8 +209,9 @@ bool still_leads_to(const OutputFile& out) {
 bool is_standard_output(int fd) { return same_file(fd, 1); }
 
 bool names_file(const std::string& path, int fd) {
-  std::wstring wide;
-  if (!to_wide(path, &wide)) return false;
+  std::wstring given;
+  if (!to_wide(path, &given)) return false;
+  const std::wstring wide = long_path(given);
   // No access is needed to learn a file's identity; backup semantics lets a
   // folder be opened too.
   const HANDLE handle =

@@ -385,17 +385,4 @@ bool replace_file(const OutputFile& out, std::string_view content, std::string* 
   return sync_folder(folder, out.handle.fd, err);
 }
 
-bool replace_file(const std::string& path, std::string_view content, std::string* err) {
-  OutputFile out;
-  if (!open_for_writing(path, &out, err)) return false;
-  std::vector<std::string> lost;
-  const bool written = replace_file(out, content, err, &lost);
-  if (written) {
-    forget_file(&out.watch);
-  } else {
-    drop_output(&out);
-  }
-  return written;
-}
-
 }  // namespace bitloom

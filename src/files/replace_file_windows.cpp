@@ -103,6 +103,16 @@ bool write_in_place(const std::wstring& path, std::string_view content, std::str
   return ok;
 }
 
+// False when another program holds the file open without sharing its
+// deletion: nothing can then be renamed over it, though it may be written.
+bool can_be_replaced(const std::wstring& path) {
+  const HANDLE handle = ::CreateFileW(path.c_str(), DELETE, share_all, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return ::GetLastError() != ERROR_SHARING_VIOLATION;
+  ::CloseHandle(handle);
+  return true;
+}
+
 // The handle the start-up check keeps on the image would stop Windows from
 // renaming a new file over it; point that descriptor at NUL instead, so the
 // owner still closes a valid descriptor later.
@@ -142,8 +152,11 @@ bool replace_file(const OutputFile& out, std::string_view content, std::string* 
   }
 
   // Renaming a new file over one with another name would leave that name
-  // with the old image.
-  if (target.exists && target.links > 1) return write_in_place(target.path, content, err);
+  // with the old image; one that another program holds open, sharing its
+  // writing but not its deletion, can't be renamed over at all.
+  if (target.exists && (target.links > 1 || !can_be_replaced(target.path))) {
+    return write_in_place(target.path, content, err);
+  }
 
   // Write a temporary file beside the target, flush it to the disk and
   // rename it over the target, so the file never holds anything but its
@@ -194,25 +207,15 @@ bool replace_file(const OutputFile& out, std::string_view content, std::string* 
     if (ok) forget_file(&watch);
   }
   if (!ok) {
-    *err = error_words(error);
     remove_watched_file(&watch);
     ::DeleteFileW(temp.c_str());  // also when no watch was free
+    // Another program opened the image, without sharing its deletion,
+    // after it was looked at above.
+    if (target.exists && error == ERROR_SHARING_VIOLATION) return write_in_place(target.path, content, err);
+    *err = error_words(error);
     return false;
   }
   return true;
-}
-
-bool replace_file(const std::string& path, std::string_view content, std::string* err) {
-  OutputFile out;
-  if (!open_for_writing(path, &out, err)) return false;
-  std::vector<std::string> lost;
-  const bool written = replace_file(out, content, err, &lost);
-  if (written) {
-    forget_file(&out.watch);
-  } else {
-    drop_output(&out);
-  }
-  return written;
 }
 
 }  // namespace bitloom

@@ -1,7 +1,8 @@
-// Standard output as the program found it, and whether everything printed
-// there reached it.
+// Standard output as the program found it, whether everything printed there
+// reached it, and printing text on the standard streams.
 #pragma once
 
+#include <cstdio>
 #include <string_view>
 
 namespace bitloom {
@@ -13,10 +14,25 @@ struct StandardStreams {
 };
 
 /// Flushes stdout; 0 when everything printed there reached it, otherwise
-/// the errno value that says why not (EBADF when stdout was closed).
+/// the errno value that says why not (EBADF when stdout was closed, EPIPE
+/// when nobody reads the pipe it is).
 int standard_output_error(const StandardStreams& streams);
 
 /// Writes `text` to stdout and flushes it; 0 or the errno value as above.
 int write_standard_output(std::string_view text, const StandardStreams& streams);
+
+/// Prints UTF-8 `text` on `stream`, stdout or stderr. A Windows console gets
+/// it as UTF-16 (WriteConsoleW), so that every script shows as it is,
+/// whatever the console's code page; a file or a pipe gets the bytes. A
+/// failure sets the stream's error indicator, as fputs does.
+void print_text(std::FILE* stream, std::string_view text);
+
+/// print_text of what printf makes of `format` and the rest.
+#ifdef __MINGW32__
+[[gnu::format(gnu_printf, 2, 3)]]
+#else
+[[gnu::format(printf, 2, 3)]]
+#endif
+void print_formatted(std::FILE* stream, const char* format, ...);
 
 }  // namespace bitloom

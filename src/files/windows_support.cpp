@@ -31,6 +31,40 @@ std::string to_utf8(std::wstring_view wide) {
   return text;
 }
 
+std::wstring long_path(const std::wstring& path) {
+  if (path.empty()) return path;
+  // The system's own reading of the path: the working folder put in front,
+  // "." and ".." taken out, "/" made "\\".
+  std::wstring full(MAX_PATH, L'\0');
+  DWORD length = ::GetFullPathNameW(path.c_str(), MAX_PATH, full.data(), nullptr);
+  if (length >= MAX_PATH) {
+    full.resize(length);
+    length = ::GetFullPathNameW(path.c_str(), length, full.data(), nullptr);
+  }
+  if (length == 0 || length >= full.size()) return path;
+  full.resize(length);
+  if (full.starts_with(L"\\\\?\\")) return full;
+  // A device keeps the name it was given, which every Windows opens.
+  if (full.starts_with(L"\\\\.\\")) return path;
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
+std::wstring console_text(std::string_view text) {
+  if (text.empty() || text.size() > INT_MAX) return L"";
+  const int size = static_cast<int>(text.size());
+  const int count = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+  if (count <= 0) return L"";
+  std::wstring wide(static_cast<std::size_t>(count), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), count);
+  return wide;
+}
+
+bool writes_to_console(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != 0;
+}
+
 HANDLE handle_of(int fd) {
   // The runtime's check of a bad descriptor may end the program; ours doesn't.
   if (fd < 0) return INVALID_HANDLE_VALUE;
@@ -55,10 +89,13 @@ std::string error_words(DWORD error) {
     case ERROR_BAD_PATHNAME:
       return errno_words(ENOENT);
     case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
     case ERROR_CANNOT_MAKE:
       return errno_words(EACCES);
+    // Another program's handle that shares no writing (or a locked range):
+    // "Permission denied" would send the user to the file's access rules.
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return "it is open in another program";
     case ERROR_WRITE_PROTECT:
       return errno_words(EROFS);
     case ERROR_DISK_FULL:

@@ -1,7 +1,8 @@
 # cmake -P changelog_date_check.cmake: bitloom_changelog_date() against
 # dates whose weekday is known from the calendar, among them the cases the
 # method treats apart (January and February, leap days, century years) and
-# days and months written with a leading zero.
+# days and months written with a leading zero; bitloom_release_epoch()
+# against the seconds that `date -u -d DATE +%s` gives for the same days.
 include(${CMAKE_CURRENT_LIST_DIR}/changelog_date.cmake)
 
 set(cases
@@ -14,7 +15,26 @@ set(cases
   "2100-03-01|Mon, 01 Mar 2100 00:00:00 +0000"
   "2026-08-09|Sun, 09 Aug 2026 00:00:00 +0000"
 )
+set(epochs
+  "2026-12-15|1797292800"
+  "1970-01-01|0"
+  "2000-01-01|946684800"
+  "2000-02-29|951782400"
+  "2024-03-01|1709251200"
+  "1999-12-31|946598400"
+  "2100-03-01|4107542400"
+)
 set(failures 0)
+foreach(case IN LISTS epochs)
+  string(REPLACE "|" ";" parts "${case}")
+  list(GET parts 0 iso)
+  list(GET parts 1 expected)
+  bitloom_release_epoch(${iso} got)
+  if(NOT got STREQUAL expected)
+    message(SEND_ERROR "${iso}: got ${got} seconds, expected ${expected}")
+    math(EXPR failures "${failures} + 1")
+  endif()
+endforeach()
 foreach(case IN LISTS cases)
   string(REPLACE "|" ";" parts "${case}")
   list(GET parts 0 iso)
@@ -26,5 +46,5 @@ foreach(case IN LISTS cases)
   endif()
 endforeach()
 if(failures)
-  message(FATAL_ERROR "${failures} changelog date(s) wrong")
+  message(FATAL_ERROR "${failures} date(s) wrong")
 endif()

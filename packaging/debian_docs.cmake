@@ -14,8 +14,9 @@ include(${CMAKE_CURRENT_LIST_DIR}/changelog_date.cmake)
 
 # Sets ${out} to the file to install for ${file}: ${file}.gz, made by
 # gzip -9n (no name or time stamp inside, so the same text always gives the
-# same bytes and the package builds reproducibly), or ${file} itself where
-# there is no gzip; only Debian's checks mind that.
+# same bytes; with the release date that cpack gives every file, see
+# cpack_project.cmake, the package builds reproducibly), or ${file} itself
+# where there is no gzip; only Debian's checks mind that.
 find_program(BITLOOM_GZIP gzip)
 if(NOT BITLOOM_GZIP)
   message(WARNING "gzip not found: manual pages and changelog are installed uncompressed")

@@ -62,12 +62,14 @@ std::string quote(std::string_view text, std::size_t max_len) {
   return quoted;
 }
 
-std::string escape_path(std::string_view path) {
+std::string escape_control_bytes(std::string_view raw, bool backslash_too) {
   std::string text;
-  text.reserve(path.size());
-  for (const char c : path) {
+  text.reserve(raw.size());
+  for (const char c : raw) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
+    if (backslash_too && c == '\\') {
+      text += "\\\\";
+    } else if (byte < 0x20 || byte == 0x7F) {
       char escaped[8];
       std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
       text += escaped;
@@ -77,6 +79,8 @@ std::string escape_path(std::string_view path) {
   }
   return text;
 }
+
+std::string escape_path(std::string_view path) { return escape_control_bytes(path, false); }
 
 std::string quote_path(std::string_view path) { return "'" + escape_path(path) + "'"; }
 

@@ -65,6 +65,11 @@ int compare_without_case(std::string_view a, std::string_view b);
 /// non-ASCII bytes are escaped, and text longer than `max_len` is cut with "...".
 std::string quote(std::string_view text, std::size_t max_len = 60);
 
+/// `raw` with bytes below 0x20 and 0x7F written as \xNN, and, when
+/// `backslash_too`, a backslash as \\ so that no escape can be mistaken for
+/// the text; every other byte is kept.
+std::string escape_control_bytes(std::string_view raw, bool backslash_too);
+
 /// A file's path fit for one line of a message: bytes below 0x20 and 0x7F
 /// are written as \xNN, and every other byte is kept, so UTF-8 names show as
 /// they are. It is never cut: the user must be able to tell the file.

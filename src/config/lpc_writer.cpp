@@ -12,22 +12,7 @@ namespace {
 // file name would end the remark and put the rest of the name on lines of
 // its own, as sections and keys; so control bytes are written \xNN, and a
 // backslash as \\ so that the escape can't be mistaken for the name.
-std::string remark_text(std::string_view name) {
-  std::string text;
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '\\') {
-      text += "\\\\";
-    } else if (byte < 0x20 || byte == 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      text += escaped;
-    } else {
-      text += c;
-    }
-  }
-  return text;
-}
+std::string remark_text(std::string_view name) { return escape_control_bytes(name, true); }
 
 }  // namespace
 

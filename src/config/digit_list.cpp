@@ -156,7 +156,7 @@ std::string pasted_shape_hint(std::string_view item) {
 // says whether it is the value's last item.
 std::string item_message(const DigitListReader& r, std::string_view item, bool last) {
   const std::string what = quote(item) + " is not a number";
-  if (last && item.find_first_of("#;") == item.size() - 1) {
+  if (last && item.back() == ';' && item.find_first_of("#;") == item.size() - 1) {
     // "(0x69, 0xFB);" as C ends a statement.
     std::string_view before = item.substr(0, item.size() - 1);
     while (!before.empty() && (is_blank(before.back()) || is_paren(before.back()))) before.remove_suffix(1);

@@ -238,6 +238,13 @@ std::vector<DiagnosticCase> cases() {
        {"bitloom.ini:4:17: error: Bank0 Digit1: '0xFB);' is not a number: remove the trailing ';'"},
        1,
        "Error: Bank0 Digit1 (line 4): '0xFB);' is not a number"},
+      // A '#' is no C statement's end: it starts a remark, even as the last byte.
+      {"a bare '#' after the value's last item",
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 = 0x01, 0xFB #\n",
+       {"bitloom.ini:4:16: error: Bank0 Digit1: '0xFB #' is not a number: a remark can't follow a value on "
+        "its line, so '#' and what follows are part of the value; put the remark on a line of its own"},
+       1,
+       "Error: Bank0 Digit1 (line 4): '0xFB #' is not a number (items are separated by commas)"},
       // Only the value's last item: a ';' before a comma starts no statement's end.
       {"a ';' that isn't the value's last",
        "[Main]\npack = bank0\n[Bank0]\nDigit1 = 0x69;, 0xFB\n",

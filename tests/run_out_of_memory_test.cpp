@@ -176,5 +176,36 @@ TEST(Run, SaysWhenMemoryRunsOut) {
   }
 }
 
+// A pasted hex dump as one item: its hint shows four pairs, and a dump
+// the length of the file must not take memory for each of the others.
+TEST(Run, AHexDumpOfAMillionPairsNeedsNoMemoryPerPair) {
+  TempDir dir;
+  const std::string data = (dir.path / "bitloom.ini").string();
+  const std::string image = (dir.path / "quorvel.bin").string();
+  std::string text = "[Main]\npack = bank0\n[Bank0]\nDigit1 = ";
+  for (int i = 0; i < 1'000'000; ++i) text += "A5 ";
+  write_file(data, text + "\n");
+  const CommandLine command_line = check_command_line(parse_command_line({"-c", data, "-o", image}));
+  ASSERT_EQ(command_line.outcome, CommandLineOutcome::run) << command_line.message;
+
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  int status = -1;
+  {
+    // Four times the text: the text and its records, but not a record per pair.
+    const MemoryLimit limit(12 << 20);
+    status = run(command_line.paths, StandardStreams{});
+  }
+  static_cast<void>(::testing::internal::GetCapturedStdout());
+  const std::string err = ::testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(unix_line_ends(err),
+            data +
+                ":4:10: error: Bank0 Digit1: 'A5 A5 A5 A5 A5 A5 A5 A5 A5 A5 A5 A5 A5 A5 A5 "
+                "A5 A5 A5 A5 A5 ...' is not a number: hex bytes need 0x, and items need "
+                "commas: write 0xA5, 0xA5, 0xA5, 0xA5, ...\n");
+}
+
 }  // namespace
 }  // namespace bitloom

@@ -120,26 +120,28 @@ std::string pasted_shape_hint(std::string_view item) {
   }
   // A hex dump: "A5 4D CA 18", pairs of hex digits with blanks between.
   // "10 20" is two decimals with the comma forgotten, which the caller says.
-  std::vector<std::string_view> pairs;
+  // Only the first four pairs are shown, so only they are kept: a pasted
+  // dump can be as long as the file.
+  std::size_t pairs = 0;
+  std::string written;
   bool all_numbers = true;
   for (std::size_t at = 0; at < item.size();) {
     if (item.size() - at < 2 || !is_hex_digit(item[at]) || !is_hex_digit(item[at + 1]) ||
         (item.size() - at > 2 && !is_blank(item[at + 2]))) {
-      pairs.clear();
+      pairs = 0;
       break;
     }
-    pairs.push_back(item.substr(at, 2));
+    const std::string_view pair = item.substr(at, 2);
+    if (pairs < 4) written += (pairs > 0 ? ", 0x" : "0x") + std::string(pair);
+    ++pairs;
     std::uint8_t low = 0;
     bool wide = false;
-    all_numbers = all_numbers && parse_item(pairs.back(), &low, &wide);
+    all_numbers = all_numbers && parse_item(pair, &low, &wide);
     at += 2;
     while (at < item.size() && is_blank(item[at])) ++at;
   }
-  if (pairs.size() >= 2 && !all_numbers) {
-    std::string written;
-    for (std::size_t i = 0; i < pairs.size() && i < 4; ++i)
-      written += (i > 0 ? ", 0x" : "0x") + std::string(pairs[i]);
-    return "hex bytes need 0x, and items need commas: write " + written + (pairs.size() > 4 ? ", ..." : "");
+  if (pairs >= 2 && !all_numbers) {
+    return "hex bytes need 0x, and items need commas: write " + written + (pairs > 4 ? ", ..." : "");
   }
   // A C suffix: "0x1Fu", "200UL".
   const std::size_t suffix = item.find_last_not_of("uUlL") + 1;
@@ -156,7 +158,7 @@ std::string pasted_shape_hint(std::string_view item) {
 // says whether it is the value's last item.
 std::string item_message(const DigitListReader& r, std::string_view item, bool last) {
   const std::string what = quote(item) + " is not a number";
-  if (last && item.find_first_of("#;") == item.size() - 1) {
+  if (last && item.back() == ';' && item.find_first_of("#;") == item.size() - 1) {
     // "(0x69, 0xFB);" as C ends a statement.
     std::string_view before = item.substr(0, item.size() - 1);
     while (!before.empty() && (is_blank(before.back()) || is_paren(before.back()))) before.remove_suffix(1);

@@ -262,6 +262,13 @@ std::vector<DiagnosticCase> cases() {
         "need commas: write 0xDE, 0xAD, 0xBE, 0xEF, ..."},
        1,
        "Error: Bank0 Digit1 (line 4): 'A5 4D' is not a number"},
+      {"a hex dump pasted over two lines",
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 = A5 4D CA 18\n  DE AD\n",
+       {"bitloom.ini:4:10: error: Bank0 Digit1: 'A5 4D CA 18\\nDE AD' is not a number: hex bytes need 0x, "
+        "and "
+        "items need commas: write 0xA5, 0x4D, 0xCA, 0x18, ..."},
+       1,
+       "Error: Bank0 Digit1 (line 4): 'A5 4D CA 18\\nDE AD' is not a number"},
       // Pairs that all read as decimals are two items with a comma forgotten.
       {"decimal pairs are no hex dump",
        "[Main]\npack = bank0\n[Bank0]\nDigit1 = 10 20\n",

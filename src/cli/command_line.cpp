@@ -4,6 +4,7 @@
 #include "config/ini_reader.h"
 #include "files/existing_output.h"
 #include "files/open.h"
+#include "text_util.h"
 
 namespace bitloom {
 
@@ -107,8 +108,8 @@ CommandLine check_command_line(const ParsedWords& words) {
                                                  "' is the console, which carries the report; "
                                                  "can't write the image to it");
     case DeviceKind::other:
-      result.warnings.push_back("'" + paths.output_path +
-                                "' is a device, not a file; nothing is saved as a file");
+      result.warnings.push_back(quote_path(paths.output_path) +
+                                " is a device, not a file; nothing is saved as a file");
       break;
     case DeviceKind::none:
     case DeviceKind::null_device:

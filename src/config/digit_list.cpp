@@ -118,7 +118,8 @@ std::string pasted_shape_hint(std::string_view item) {
   if (item.front() == '{' || item.front() == '[' || item.back() == '}' || item.back() == ']') {
     return "braces and brackets aren't list marks here; put the list in ( ) or in none";
   }
-  // A hex dump: "A5 4D CA 18", pairs of hex digits with blanks between.
+  // A hex dump: "A5 4D CA 18", pairs of hex digits with blanks between,
+  // on one line or, pasted as it was printed, over several.
   // "10 20" is two decimals with the comma forgotten, which the caller says.
   // Only the first four pairs are shown, so only they are kept: a pasted
   // dump can be as long as the file.
@@ -127,7 +128,7 @@ std::string pasted_shape_hint(std::string_view item) {
   bool all_numbers = true;
   for (std::size_t at = 0; at < item.size();) {
     if (item.size() - at < 2 || !is_hex_digit(item[at]) || !is_hex_digit(item[at + 1]) ||
-        (item.size() - at > 2 && !is_blank(item[at + 2]))) {
+        (item.size() - at > 2 && !is_blank_or_break(item[at + 2]))) {
       pairs = 0;
       break;
     }
@@ -138,7 +139,7 @@ std::string pasted_shape_hint(std::string_view item) {
     bool wide = false;
     all_numbers = all_numbers && parse_item(pair, &low, &wide);
     at += 2;
-    while (at < item.size() && is_blank(item[at])) ++at;
+    while (at < item.size() && is_blank_or_break(item[at])) ++at;
   }
   if (pairs >= 2 && !all_numbers) {
     return "hex bytes need 0x, and items need commas: write " + written + (pairs > 4 ? ", ..." : "");

@@ -72,7 +72,10 @@ std::string describe(const ParsedWords& words) {
       out += "| error: " + words.error;
       break;
   }
-  for (const std::string& word : words.stray) out += " | " + word;
+  for (std::size_t i = 0; i < words.stray.size(); ++i) {
+    // "--" marks where the words after the options' end begin.
+    out += (i == words.stray.size() - words.stray_after_end ? " | -- | " : " | ") + words.stray[i];
+  }
   return out;
 }
 
@@ -90,7 +93,9 @@ TEST(ParseCommandLine, SaysWhatTheWordsSayWithoutTouchingFiles) {
        "c=missing.ini | error: argument -h/--help: ignored explicit argument 'x'"},
       {{"-hc"}, "| help"},
       {{"stray", "-h"}, "| help | stray"},
-      {{"data.ini", "--verbose", "--", "-c"}, "| end | data.ini | --verbose | -c"},
+      {{"data.ini", "--verbose", "--", "-c"}, "| end | data.ini | --verbose | -- | -c"},
+      {{"--", "a", "-b"}, "| end | -- | a | -b"},
+      {{"a", "--", "--"}, "| end | a | -- | --"},
       // a word that names an option is that option, whatever its value holds
       {{"-omy image.bin"}, "o=my image.bin | end"},
       {{"-o=my image.bin"}, "o=my image.bin | end"},

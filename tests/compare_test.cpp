@@ -206,6 +206,7 @@ struct CmpFolder {
     write_file(dir.path / "clock.ini", "[Main]\npack = bank0 bank1\n[Bank0]\nDigit1 = (0x01, 0x80)\n");
     const Image image = worked_image();
     write_file(dir.path / "rom.bin", std::string(image.begin(), image.end()));
+    write_file(dir.path / "-rom.bin", std::string(image.begin(), image.end()));
     Image read_back = image;
     read_back[9] = 0xFF;
     write_file(dir.path / "back.bin", std::string(read_back.begin(), read_back.end()));
@@ -261,6 +262,11 @@ TEST(CmpBinary, StatusesAndWhatItSays) {
       {{"a", "b", "c"}, 2, "", usage + "bitloom-cmp: error: unrecognized arguments: c\n"},
       {{"-", "-"}, 2, "", usage + "bitloom-cmp: error: standard input (-) can be read only once\n"},
       {{"-x", "rom.bin"}, 2, "", usage + "bitloom-cmp: error: unrecognized arguments: -x\n"},
+      // After "--" a word that begins with '-' is a file.
+      {{"--", "-rom.bin", "rom.bin"}, 0, "", ""},
+      {{"rom.bin", "--", "-rom.bin"}, 0, "", ""},
+      {{"-x", "--", "-rom.bin"}, 2, "", usage + "bitloom-cmp: error: unrecognized arguments: -x\n"},
+      {{"--", "-y.bin"}, 2, "", "bitloom-cmp: -y.bin: error: No such file or directory\n"},
       {{"-p", "bank2", "rom.bin"},
        2,
        "",

@@ -45,10 +45,12 @@ CmpCommandLine check_cmp_command_line(const ParsedWords& words) {
   if (outcome != CommandLineOutcome::run) return no_run<CmpPaths>(outcome, err);
 
   // The stray words are the operands, but a word that reads as an option
-  // is one this program doesn't know.
+  // is one this program doesn't know, unless it comes after "--".
   std::vector<std::string> unknown;
-  for (const std::string& word : words.stray) {
-    if (word.size() > 1 && word[0] == '-') {
+  const std::size_t options_end = words.stray.size() - words.stray_after_end;
+  for (std::size_t i = 0; i < words.stray.size(); ++i) {
+    const std::string& word = words.stray[i];
+    if (i < options_end && word.size() > 1 && word[0] == '-') {
       unknown.push_back(word);
     } else {
       paths.operands.push_back(word);

@@ -83,6 +83,7 @@ ParsedWords parse_words(const std::vector<std::string>& args, const OptionTable&
     const std::string& arg = args[i];
     if (options_ended || (!names_option(table, arg) && !looks_like_option(arg))) {
       words.stray.push_back(arg);
+      if (options_ended) ++words.stray_after_end;
       continue;
     }
     if (arg == "--") {

@@ -29,6 +29,9 @@ struct ParsedWords {
   WordsEnd end = WordsEnd::all_read;
   std::string error;               ///< the argument error, when `end` is error
   std::vector<std::string> stray;  ///< words that are no option nor value, in order
+  /// How many of the last stray words came after "--": operands, even one
+  /// that begins with '-'.
+  std::size_t stray_after_end = 0;
 };
 
 /// Reads `args` (without the program name) left to right.

@@ -32,6 +32,9 @@ TEST(DataFileMark, MainLineAmongBlanksAndLineEnds) {
       {std::string("\xFF\xFE[\0M\0a\0i\0n\0]\0\r\0\n\0", 18), true},
       {std::string("\0[\0M\0a\0i\0n\0]\0\n", 14), true},
       {std::string("\xFE\xFF\0[\0m\0a\0i\0n\0]\0\n", 16), false},
+      // No mark, and a first line of Chinese (no NUL in its 40 bytes): the
+      // [Main] line still shows the file for what it is.
+      {std::string(40, '\x4E') + std::string("\n\0[\0M\0a\0i\0n\0]\0\n\0", 16), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -39,8 +42,9 @@ TEST(DataFileMark, MainLineAmongBlanksAndLineEnds) {
   }
 }
 
-// The first 64 bytes decide: NUL at every odd offset and no even one is
-// little-endian, the reverse big-endian; a byte-order mark decides alone.
+// The first 64 bytes decide: NUL at odd offsets in at least half the code
+// units and at no even offset is little-endian, the reverse big-endian; a
+// byte-order mark decides alone.
 TEST(DataFileMark, TellsUtf16ByItsMarkOrItsNuls) {
   struct Case {
     std::string text;
@@ -61,7 +65,11 @@ TEST(DataFileMark, TellsUtf16ByItsMarkOrItsNuls) {
       {"", nullptr},
       {"a", nullptr},  // one byte has no odd offset to judge by
       {std::string("\0", 1), nullptr},
-      {std::string("a\0b\0cd", 6), nullptr},
+      {std::string("a\0b\0cd", 6), "little-endian, no byte-order mark"},  // "ab" and a letter beyond Latin-1
+      {std::string("\0abc\0d", 6), "big-endian, no byte-order mark"},
+      {std::string("a\0bcde", 6), nullptr},  // one code unit of three
+      {std::string("ab\0", 3), nullptr},     // a NUL with no code unit of its own
+      {std::string("a\0b\0\0c", 6), nullptr},
       {std::string("\0\0", 2), nullptr},
       {"\xEF\xBB\xBF[Main]", nullptr},
       {"\xFF\xFF", nullptr},
@@ -70,6 +78,32 @@ TEST(DataFileMark, TellsUtf16ByItsMarkOrItsNuls) {
     SCOPED_TRACE(testing::PrintToString(c.text));
     const char* kind = utf16_kind(c.text);
     EXPECT_EQ(kind == nullptr ? std::string("(none)") : kind, c.kind == nullptr ? "(none)" : c.kind);
+  }
+}
+
+// An image begins with 0xFF, which no text does but UTF-16's little-endian
+// mark; that mark is followed by an ASCII letter and a NUL.
+TEST(DataFileMark, TellsAnImageFromText) {
+  struct Case {
+    const char* what;
+    std::string text;
+    bool image;
+  };
+  const auto image_of = [](std::string head) { return head + std::string(2048 - head.size(), '\xFE'); };
+  const Case cases[] = {
+      {"an image", image_of("\xFF\xFE\xFE\xFF"), true},
+      {"an image of all 0xFF", std::string(2048, '\xFF'), true},
+      {"an image that starts like UTF-16 but for its third byte", image_of(std::string("\xFF\xFE\x80\0", 4)),
+       true},
+      {"one byte short", std::string(2047, '\xFF'), false},
+      {"one byte long", std::string(2049, '\xFF'), false},
+      {"a UTF-16 data file of 2048 bytes", image_of(std::string("\xFF\xFE[\0", 4)), false},
+      {"text of 2048 bytes", "[" + std::string(2047, 'x'), false},
+      {"empty", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(looks_like_image(c.text), c.image);
   }
 }
 

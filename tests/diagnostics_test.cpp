@@ -343,6 +343,20 @@ std::vector<DiagnosticCase> cases() {
        {"bitloom.ini:1:1: error: the file is UTF-16 (big-endian, no byte-order mark): save it as UTF-8"},
        1,
        "Error: wrong config format"},
+      // "# Uhr – Ansage": the en dash (U+2013) is the one code unit with no NUL.
+      {"UTF-16, little-endian, no mark, a letter beyond Latin-1 in the first line",
+       utf16("# Uhr ", false) + "\x13\x20" + utf16(" Ansage\n[Main]\npack = bank0\n", false),
+       {"bitloom.ini:1:1: error: the file is UTF-16 (little-endian, no byte-order mark): save it as UTF-8"},
+       1,
+       "Error: wrong config format"},
+      // An image whose Digit1 begins with 0xA4, the other digits empty:
+      // 0xFF, then 0xFE (bit 0 of 0xA4 is 0), 0xFE, 0xFF (bit 2 is 1), ...
+      {"a ROM image given as the data file",
+       std::string("\xFF\xFE\xFE\xFF\xFE\xFE\xFF\xFE\xFF") + std::string(2039, '\xFE'),
+       {"bitloom.ini:1:1: error: the file is a ROM image (2048 bytes, the first 0xFF), not an LPC data "
+        "file; bitloom-unpack turns an image back into one"},
+       1,
+       "Error: wrong config format"},
       // Past the first 64 bytes the pattern isn't looked at; one NUL out of
       // place in them and the file is read as bytes.
       {"NULs out of the UTF-16 pattern",

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "rom_layout.h"
 #include "text_util.h"
 
 namespace bitloom {
@@ -21,7 +22,11 @@ bool holds_main_line_in_bytes(std::string_view text) {
 }  // namespace
 
 bool holds_main_line(std::string_view text) {
-  if (utf16_kind(text) == nullptr) return holds_main_line_in_bytes(text);
+  // "[Main]" in UTF-16, either way round, between its first and last letter.
+  constexpr std::string_view utf16_main("[\0M\0a\0i\0n\0]", 11);
+  if (utf16_kind(text) == nullptr && text.find(utf16_main) == std::string_view::npos) {
+    return holds_main_line_in_bytes(text);
+  }
   // A data file saved as UTF-16 is still one: look at its ASCII letters.
   std::string letters;
   for (const char c : text.substr(text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF") ? 2 : 0)) {
@@ -39,19 +44,36 @@ bool written_by_unpack(std::string_view text) {
 const char* utf16_kind(std::string_view text) {
   if (text.substr(0, 2) == "\xFF\xFE") return "little-endian, with a byte-order mark";
   if (text.substr(0, 2) == "\xFE\xFF") return "big-endian, with a byte-order mark";
+  // ASCII in UTF-16 puts a NUL beside each letter: after it (little-endian)
+  // or before it (big-endian). A letter beyond Latin-1, such as an en dash
+  // in a remark, has no NUL, so half the code units are enough, as long as
+  // no NUL stands on the other side.
   const std::string_view head = text.substr(0, 64);
-  if (head.size() < 2) return nullptr;
-  bool nul_at_odd = true;   // every odd offset, none of the even ones
-  bool nul_at_even = true;  // the reverse
+  std::size_t nul_after = 0;   // code units that end in NUL
+  std::size_t nul_before = 0;  // code units that begin with one
+  bool nul_at_odd = false;
+  bool nul_at_even = false;
   for (std::size_t i = 0; i < head.size(); ++i) {
-    const bool nul = head[i] == '\0';
-    const bool odd = i % 2 == 1;
-    nul_at_odd = nul_at_odd && nul == odd;
-    nul_at_even = nul_at_even && nul != odd;
+    if (head[i] != '\0') continue;
+    if (i % 2 == 1) {
+      nul_at_odd = true;
+      ++nul_after;
+    } else {
+      nul_at_even = true;
+      if (i + 1 < head.size()) ++nul_before;  // a whole code unit
+    }
   }
-  if (nul_at_odd) return "little-endian, no byte-order mark";
-  if (nul_at_even) return "big-endian, no byte-order mark";
+  const std::size_t units = head.size() / 2;
+  if (!nul_at_even && nul_after > 0 && 2 * nul_after >= units) return "little-endian, no byte-order mark";
+  if (!nul_at_odd && nul_before > 0 && 2 * nul_before >= units) return "big-endian, no byte-order mark";
   return nullptr;
+}
+
+bool looks_like_image(std::string_view text) {
+  if (text.size() != image_size || text[0] != '\xFF') return false;
+  // No text begins with 0xFF: it is never a byte of UTF-8. UTF-16's
+  // little-endian mark does, followed by an ASCII letter and its NUL.
+  return !(text[1] == '\xFE' && text[3] == '\0' && static_cast<unsigned char>(text[2]) < 0x80);
 }
 
 }  // namespace bitloom

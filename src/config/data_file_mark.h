@@ -18,8 +18,14 @@ bool written_by_unpack(std::string_view text);
 /// How `text` shows itself to be UTF-16, as Notepad's "Unicode" and
 /// PowerShell 5.1's '>' write it: "little-endian, with a byte-order mark"
 /// and the like; null for any other text. Without a byte-order mark, ASCII
-/// text in UTF-16 has a NUL in every other byte, and no other text has NULs
-/// in that pattern: the first 64 bytes decide.
+/// text in UTF-16 has a NUL beside every letter, always on the same side:
+/// in the first 64 bytes, at least half the code units have one there and
+/// no NUL stands on the other side.
 const char* utf16_kind(std::string_view text);
+
+/// True when `text` is the size of a ROM image and begins as one does, with
+/// 0xFF, which neither UTF-8 text nor a UTF-16 data file does: an image
+/// given where the LPC data file belongs.
+bool looks_like_image(std::string_view text);
 
 }  // namespace bitloom

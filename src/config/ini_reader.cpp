@@ -278,6 +278,14 @@ bool parse(Config* config, const SectionFilter& keep, ConfigError* err, Diagnost
   Reader r{config, &keep, diagnostics};
   r.text = config->text.view();
   std::string_view text = r.text;
+  if (looks_like_image(text)) {
+    r.line_no = 1;
+    fail_format(r, text.data(),
+                "the file is a ROM image (2048 bytes, the first 0xFF), not an LPC data file; bitloom-unpack "
+                "turns an image back into one");
+    err->message = r.first_fault;
+    return false;
+  }
   if (const char* kind = utf16_kind(text)) {
     // Read as bytes, every line of it would be a fault of its own: one
     // error says what is wrong.

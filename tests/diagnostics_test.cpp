@@ -269,13 +269,29 @@ std::vector<DiagnosticCase> cases() {
         "items need commas: write 0xA5, 0x4D, 0xCA, 0x18, ..."},
        1,
        "Error: Bank0 Digit1 (line 4): 'A5 4D CA 18\\nDE AD' is not a number"},
-      // Pairs that all read as decimals are two items with a comma forgotten.
-      {"decimal pairs are no hex dump",
-       "[Main]\npack = bank0\n[Bank0]\nDigit1 = 10 20\n",
+      // Pairs that all read as decimals may be items with a comma forgotten
+      // or a dump: adding the commas alone would pack 10 where 0x10 was meant.
+      {"decimal pairs read both ways",
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 = 10 20\nDigit2 = 10 20 30 40 50\nDigit3 = 1 2\n",
        {"bitloom.ini:4:10: error: Bank0 Digit1: '10 20' is not a number: a comma is missing between '10' and "
-        "'20'"},
+        "'20'; or, if they are hex bytes from a dump, write 0x10, 0x20",
+        "bitloom.ini:5:10: error: Bank0 Digit2: '10 20 30 40 50' is not a number: a comma is missing between "
+        "'10' and '20'; or, if they are hex bytes from a dump, write 0x10, 0x20, 0x30, 0x40, ...",
+        "bitloom.ini:6:10: error: Bank0 Digit3: '1 2' is not a number: a comma is missing between '1' and "
+        "'2'"},
        1,
        "Error: Bank0 Digit1 (line 4): '10 20' is not a number (items are separated by commas)"},
+      {"a remark that ends in a bracket is still a remark",
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 = 0x02 # see [Bank1]\nDigit2 = 0x03 ; {old}\n",
+       {"bitloom.ini:4:10: error: Bank0 Digit1: '0x02 # see [Bank1]' is not a number: a remark can't follow "
+        "a "
+        "value on its line, so '#' and what follows are part of the value; put the remark on a line of its "
+        "own",
+        "bitloom.ini:5:10: error: Bank0 Digit2: '0x03 ; {old}' is not a number: a remark can't follow a "
+        "value "
+        "on its line, so ';' and what follows are part of the value; put the remark on a line of its own"},
+       1,
+       "Error: Bank0 Digit1 (line 4): '0x02 # see [Bank1]' is not a number (items are separated by commas)"},
       {"C suffixes",
        "[Main]\npack = bank0\n[Bank0]\nDigit1 = 0xA5U, 0xA5u, 165L, 200UL\n",
        {"bitloom.ini:4:10: error: Bank0 Digit1: '0xA5U' is not a number: remove the C suffix 'U': write 0xA5",

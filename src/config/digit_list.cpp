@@ -111,39 +111,48 @@ bool quick_item(const char* p, const char* end, const char** next, std::uint8_t*
 
 bool is_hex_digit(char c) { return digit_values[static_cast<unsigned char>(c)] < 16; }
 
-// Items pasted from C source or a hex dump, the shapes people most often
-// bring along: a hint that names the shape, or "" for an item of none.
-std::string pasted_shape_hint(std::string_view item) {
-  if (item.empty()) return "";
-  if (item.front() == '{' || item.front() == '[' || item.back() == '}' || item.back() == ']') {
-    return "braces and brackets aren't list marks here; put the list in ( ) or in none";
-  }
-  // A hex dump: "A5 4D CA 18", pairs of hex digits with blanks between,
-  // on one line or, pasted as it was printed, over several.
-  // "10 20" is two decimals with the comma forgotten, which the caller says.
-  // Only the first four pairs are shown, so only they are kept: a pasted
-  // dump can be as long as the file.
+// A hex dump: "A5 4D CA 18", pairs of hex digits with blanks between, on
+// one line or, pasted as it was printed, over several. Returns its items
+// as they must be written ("0xA5, 0x4D, 0xCA, 0x18"), or "" for an item of
+// another shape; `all_decimal` says whether every pair also reads as a
+// decimal number, as in "10 20". Only the first four pairs are shown, so
+// only they are kept: a pasted dump can be as long as the file.
+std::string hex_dump_items(std::string_view item, bool* all_decimal) {
   std::size_t pairs = 0;
   std::string written;
-  bool all_numbers = true;
+  *all_decimal = true;
   for (std::size_t at = 0; at < item.size();) {
     if (item.size() - at < 2 || !is_hex_digit(item[at]) || !is_hex_digit(item[at + 1]) ||
         (item.size() - at > 2 && !is_blank_or_break(item[at + 2]))) {
-      pairs = 0;
-      break;
+      return "";
     }
     const std::string_view pair = item.substr(at, 2);
     if (pairs < 4) written += (pairs > 0 ? ", 0x" : "0x") + std::string(pair);
     ++pairs;
     std::uint8_t low = 0;
     bool wide = false;
-    all_numbers = all_numbers && parse_item(pair, &low, &wide);
+    *all_decimal = *all_decimal && parse_item(pair, &low, &wide);
     at += 2;
     while (at < item.size() && is_blank_or_break(item[at])) ++at;
   }
-  if (pairs >= 2 && !all_numbers) {
-    return "hex bytes need 0x, and items need commas: write " + written + (pairs > 4 ? ", ..." : "");
+  if (pairs < 2) return "";
+  return written + (pairs > 4 ? ", ..." : "");
+}
+
+// Items pasted from C source or a hex dump, the shapes people most often
+// bring along: a hint that names the shape, or "" for an item of none.
+std::string pasted_shape_hint(std::string_view item) {
+  if (item.empty()) return "";
+  // "0x02 # see [Bank1]" ends in a bracket, but in a remark.
+  const bool remark = item.find_first_of("#;") != std::string_view::npos;
+  if (item.front() == '{' || item.front() == '[' || (!remark && (item.back() == '}' || item.back() == ']'))) {
+    return "braces and brackets aren't list marks here; put the list in ( ) or in none";
   }
+  // "10 20" may be two decimals with the comma forgotten as well as a dump:
+  // the caller names both readings.
+  bool all_decimal = true;
+  const std::string dump = hex_dump_items(item, &all_decimal);
+  if (!dump.empty() && !all_decimal) return "hex bytes need 0x, and items need commas: write " + dump;
   // A C suffix: "0x1Fu", "200UL".
   const std::size_t suffix = item.find_last_not_of("uUlL") + 1;
   std::uint8_t low = 0;
@@ -183,8 +192,11 @@ std::string item_message(const DigitListReader& r, std::string_view item, bool l
   if (gap != std::string_view::npos && parse_item(item.substr(0, gap), &low, &wide)) {
     const std::string_view second = trim_blanks(item.substr(gap + 1));
     const std::size_t second_end = second.find_first_of(" \t\n");
-    return what + ": a comma is missing between " + quote(item.substr(0, gap)) + " and " +
-           quote(trim_blanks(second.substr(0, second_end)));
+    const std::string missing = what + ": a comma is missing between " + quote(item.substr(0, gap)) +
+                                " and " + quote(trim_blanks(second.substr(0, second_end)));
+    bool all_decimal = true;
+    const std::string dump = hex_dump_items(item, &all_decimal);
+    return dump.empty() ? missing : missing + "; or, if they are hex bytes from a dump, write " + dump;
   }
   std::string_view digits = item;
   if (digits.front() == '+' || digits.front() == '-') digits.remove_prefix(1);

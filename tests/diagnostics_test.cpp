@@ -308,6 +308,28 @@ std::vector<DiagnosticCase> cases() {
         "must be indented deeper than its key"},
        1,
        "Error: wrong config format"},
+      // Every line of the list gets the hint, up to the one that closes it.
+      {"a list's next lines not indented, and a line after it",
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 = (0x01,\n0x02,\n0x03)\nstray\n",
+       {"bitloom.ini:5:1: error: '0x02,' is neither a [section] header nor a key = value line; a value's "
+        "lines must be indented deeper than its key",
+        "bitloom.ini:6:1: error: '0x03)' is neither a [section] header nor a key = value line; a value's "
+        "lines must be indented deeper than its key",
+        "bitloom.ini:7:1: error: 'stray' is neither a [section] header nor a key = value line"},
+       1,
+       "Error: wrong config format"},
+      {"a list left open by a comma",
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 = 0x01, 0x02,\n0x03\n",
+       {"bitloom.ini:5:1: error: '0x03' is neither a [section] header nor a key = value line; a value's "
+        "lines must be indented deeper than its key"},
+       1,
+       "Error: wrong config format"},
+      {"a C array's closing brace not indented",
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 = {\n    0xA5, 0x4D,\n};\n",
+       {"bitloom.ini:6:1: error: '};' is neither a [section] header nor a key = value line; a value's "
+        "lines must be indented deeper than its key"},
+       1,
+       "Error: wrong config format"},
       // With every '(' closed, the line is no continuation gone wrong.
       {"a stray line after a closed list",
        "[Main]\npack = bank0\n[Bank0]\nDigit1 = (0x01, %(x)s)\nx = 2\n0x02\n",

@@ -114,6 +114,7 @@ struct Reader {
   ConfigEntry* open_entry = nullptr;  // the key whose value may continue
   ConfigEntry repeat{};               // a key given again, while its value is read
   std::size_t open_indent = 0;        // indentation of that key's line
+  bool list_left_open = false;        // the lines since that value are faults, and its list goes on
   std::string first_fault{};          // the report's line for the first fault; empty while none
 };
 
@@ -202,12 +203,14 @@ void add_key(Reader& r, std::string_view key, std::string_view value, std::size_
   r.open_indent = indent;
 }
 
-// True when the value of `entry` so far leaves a '(' open: a line that
-// isn't indented after it was most likely meant to go on with the list.
-bool opens_a_list(const ConfigEntry* entry) {
-  if (entry == nullptr) return false;
-  const std::string_view value = raw_value(*entry);
-  return std::count(value.begin(), value.end(), '(') > std::count(value.begin(), value.end(), ')');
+// True when `text` leaves a list open: a '(', '{' or '[' not closed, or a
+// comma at its end. A line that isn't indented after it was most likely
+// meant to go on with the list.
+bool leaves_a_list_open(std::string_view text) {
+  const auto more = [text](char open, char close) {
+    return std::count(text.begin(), text.end(), open) > std::count(text.begin(), text.end(), close);
+  };
+  return more('(', ')') || more('{', '}') || more('[', ']') || (!text.empty() && text.back() == ',');
 }
 
 // Classifies one line, in this order: blank, remark, continuation, header, key.
@@ -228,6 +231,9 @@ void feed_line(Reader& r, std::string_view line) {
     return;
   }
   const ConfigEntry* const ended = std::exchange(r.open_entry, nullptr);
+  // Inside a list that a value left open, and that no line has closed.
+  const bool in_open_list =
+      (ended != nullptr && leaves_a_list_open(raw_value(*ended))) || std::exchange(r.list_left_open, false);
 
   if (body.front() == '[') {
     const std::size_t close = body.find(']', 1);
@@ -255,11 +261,11 @@ void feed_line(Reader& r, std::string_view line) {
   }
   const std::size_t sign = body.find_first_of("=:");
   if (sign == std::string_view::npos) {
+    r.list_left_open = in_open_list && body.find_last_of(")}]") == std::string_view::npos;
     fail_format(
         r, body.data(),
         quote(body) + " is neither a [section] header nor a key = value line" +
-            (indent > 0 || opens_a_list(ended) ? "; a value's lines must be indented deeper than its key"
-                                               : ""));
+            (indent > 0 || in_open_list ? "; a value's lines must be indented deeper than its key" : ""));
     return;
   }
   const std::string_view key = trim_blanks(body.substr(0, sign));

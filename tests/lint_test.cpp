@@ -56,6 +56,26 @@ TEST(WarnAboutNearMisses, WarnsAboutNamesOneSlipAway) {
         "9:1: key 'DIGIT0' in [Bank0] is never read: digits are numbered Digit1 to Digit8",
         "11:3: key 'igit8' in [Bank1] is never read: it is one typo away from 'Digit8'"}},
       {"keys in a section no run reads", "[Main]\npack = bank0\n[Notes]\nDigt1 = 1\n", {}},
+      // The [Bank0] header left out: the digits land in [Main], read by no run.
+      {"digits under [Main]",
+       "[Main]\npack = bank0\nDigit1 = 1, 2\ndigit8 = 3\nDigit9 = 4\n[Bank0]\nDigit3 = 4\n",
+       {"3:1: key 'Digit1' in [Main] is never read: digits are read from [Bank0] and [Bank1]; is a header "
+        "missing above it?",
+        "4:1: key 'digit8' in [Main] is never read: digits are read from [Bank0] and [Bank1]; is a header "
+        "missing above it?",
+        "5:1: key 'Digit9' in [Main] is never read: digits are numbered Digit1 to Digit8"}},
+      // DEFAULT's keys reach every section: Digit2 is Bank0's.
+      {"a digit under DEFAULT", "[DEFAULT]\nDigit2 = 1\n[Main]\npack = bank0\n[Bank0]\n", {}},
+      {"a digit under [Main] that a reference names",
+       "[Main]\npack = bank0\nDigit1 = 1\n[Notes]\nx = %(digit1)s\n",
+       {}},
+      {"a C array's declaration as a key",
+       "[Main]\npack = bank0\n[Bank0]\nconst uint8_t digit2[] = {0x01, 0x02};\nx[4] = 1\n[Notes]\ny[] = 2\n",
+       {"4:1: key 'const uint8_t digit2[]' in [Bank0] is never read: it looks like a C array; write its "
+        "items "
+        "as the value of Digit1 to Digit8",
+        "5:1: key 'x[4]' in [Bank0] is never read: it looks like a C array; write its items as the value of "
+        "Digit1 to Digit8"}},
       // Without pack the run stops, and its error notes the near miss.
       {"a slip of pack when there is no pack", "[Main]\npakc = bank0\n", {}},
       {"short and long keys",

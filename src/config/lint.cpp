@@ -80,7 +80,9 @@ void mark_helpers(std::string_view text, const std::vector<std::string>& keys, s
 void warn_about_near_misses(const Config& config, Diagnostics* diagnostics) {
   // A slip found. Its message is made only when it is shown: a file may
   // hold a great many slips, and each kind shows only the first few.
-  constexpr std::size_t numbered = 0xFF;  // Digit0 or Digit9, rather than a typo
+  constexpr std::size_t numbered = 0xFF;   // Digit0 or Digit9, rather than a typo
+  constexpr std::size_t misplaced = 0xFE;  // a digit under [Main], its bank's header left out
+  constexpr std::size_t c_array = 0xFD;    // "const uint8_t digit2[]", pasted from C
   struct Slip {
     std::uint32_t line;
     const char* at;                // where the name stands, for the column
@@ -123,10 +125,19 @@ void warn_about_near_misses(const Config& config, Diagnostics* diagnostics) {
     const ConfigSection* section = find_section(config, section_name);
     if (section == nullptr) continue;
     for (const ConfigEntry& entry : section->entries) {
+      if (section_name != default_section && key_name(entry).ends_with(']')) {
+        slips.push_back({entry.line, entry.key, key_name(entry), {}, section, c_array});
+        continue;
+      }
       // A slip for pack (4 letters) or Digit1 (6) has 3 to 7.
       if (entry.key_size < 3 || entry.key_size > 7) continue;
       const std::string lower = to_lower(key_name(entry));
-      if (std::find(keys.begin(), keys.end(), lower) != keys.end()) continue;
+      if (const auto exact = std::find(keys.begin(), keys.end(), lower); exact != keys.end()) {
+        if (section_name == main_section && exact != keys.begin()) {
+          slips.push_back({entry.line, entry.key, key_name(entry), {}, section, misplaced});
+        }
+        continue;
+      }
       std::size_t key = keys.size();
       if (lower == digit_stem + "0" || lower == digit_stem + std::to_string(digits_per_bank + 1)) {
         key = numbered;
@@ -171,11 +182,19 @@ void warn_about_near_misses(const Config& config, Diagnostics* diagnostics) {
       count_warning(diagnostics, WarningKind::key_near_miss);
       continue;
     }
-    const std::string why =
-        slip.key == numbered
-            ? "is never read: digits are numbered " + digit_key(0) + " to " + digit_key(digits_per_bank - 1)
-            : "is never read: it is one typo away from " +
-                  quote(slip.key == 0 ? std::string(pack_key) : digit_key(slip.key - 1));
+    std::string why = "is never read: ";
+    if (slip.key == numbered) {
+      why += "digits are numbered " + digit_key(0) + " to " + digit_key(digits_per_bank - 1);
+    } else if (slip.key == misplaced) {
+      why += "digits are read from [" + std::string(bank_sections[0]) + "] and [" +
+             std::string(bank_sections[1]) + "]; is a header missing above it?";
+    } else if (slip.key == c_array) {
+      why += "it looks like a C array; write its items as the value of " + digit_key(0) + " to " +
+             digit_key(digits_per_bank - 1);
+    } else {
+      why += "it is one typo away from " +
+             quote(slip.key == 0 ? std::string(pack_key) : digit_key(slip.key - 1));
+    }
     add_warning(diagnostics, WarningKind::key_near_miss, slip.line, column_in(text, slip.at),
                 "key " + quote(slip.name) + " in [" + slip.section->name + "] " + why);
   }

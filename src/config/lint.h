@@ -10,7 +10,9 @@ namespace bitloom {
 /// Warns about names one slip away from those a run reads: sections that
 /// differ from Main, Bank0 or Bank1 in case, blanks or one typo, and keys in
 /// the sections read that are one typo from pack or Digit1 to Digit8, or
-/// are Digit0 or Digit9. A key that some %(name)s in the file refers to is
+/// are Digit0 or Digit9; digit keys under [Main], where no run reads them;
+/// and keys of Main, Bank0 or Bank1 that end in ']', as a C array's
+/// declaration pasted as a line does. A key that some %(name)s in the file refers to is
 /// a helper, not a slip, and gets no warning.
 void warn_about_near_misses(const Config& config, Diagnostics* diagnostics);
 

@@ -281,6 +281,14 @@ std::vector<DiagnosticCase> cases() {
         "'2'"},
        1,
        "Error: Bank0 Digit1 (line 4): '10 20' is not a number (items are separated by commas)"},
+      {"C comments",
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 = 0xA5, 0x4D /* end */\nDigit2 = 0x01 // start\n",
+       {"bitloom.ini:4:16: error: Bank0 Digit1: '0x4D /* end */' is not a number: C comments aren't remarks "
+        "here; put the remark on a line of its own, after # or ;",
+        "bitloom.ini:5:10: error: Bank0 Digit2: '0x01 // start' is not a number: C comments aren't remarks "
+        "here; put the remark on a line of its own, after # or ;"},
+       1,
+       "Error: Bank0 Digit1 (line 4): '0x4D /* end */' is not a number (items are separated by commas)"},
       {"a remark that ends in a bracket is still a remark",
        "[Main]\npack = bank0\n[Bank0]\nDigit1 = 0x02 # see [Bank1]\nDigit2 = 0x03 ; {old}\n",
        {"bitloom.ini:4:10: error: Bank0 Digit1: '0x02 # see [Bank1]' is not a number: a remark can't follow "

@@ -148,6 +148,9 @@ std::string pasted_shape_hint(std::string_view item) {
   if (item.front() == '{' || item.front() == '[' || (!remark && (item.back() == '}' || item.back() == ']'))) {
     return "braces and brackets aren't list marks here; put the list in ( ) or in none";
   }
+  if (item.find("/*") != std::string_view::npos || item.find("//") != std::string_view::npos) {
+    return "C comments aren't remarks here; put the remark on a line of its own, after # or ;";
+  }
   // "10 20" may be two decimals with the comma forgotten as well as a dump:
   // the caller names both readings.
   bool all_decimal = true;

@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "config/data_file_mark.h"
 #include "config/lpc_config.h"
 #include "config/lpc_writer.h"
 #include "files/standard_output.h"
@@ -59,9 +60,12 @@ int unpack_steps(const UnpackPaths& paths, const StandardStreams& streams) {
     return fail("cannot read " + quote_path(paths.input_path) + ": " + reason);
   }
   if (too_large || image.size != image_size) {
+    // Its first bytes are enough to tell an LPC data file given in error.
+    const bool data_file = holds_main_line(image.view());
     return fail(quote_path(paths.input_path) + " holds " +
                 (too_large ? "more than " + std::to_string(image_size) : std::to_string(image.size)) +
-                " bytes; a ROM image holds exactly " + std::to_string(image_size));
+                " bytes; a ROM image holds exactly " + std::to_string(image_size) +
+                (data_file ? "; this is an LPC data file, which bitloom packs into one" : ""));
   }
   const std::span<const std::uint8_t> rom(reinterpret_cast<const std::uint8_t*>(image.data.get()),
                                           image.size);

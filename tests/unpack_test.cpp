@@ -217,6 +217,19 @@ TEST(UnpackBinary, RefusesWhatNoImageLooksLike) {
        {},
        1,
        "bitloom-unpack: error: 'quorvel.bin' holds more than 2048 bytes; a ROM image holds exactly 2048\n"},
+      {"an LPC data file given as the image",
+       "[Main]\npack = bank0\n",
+       {},
+       1,
+       "bitloom-unpack: error: 'quorvel.bin' holds 20 bytes; a ROM image holds exactly 2048; this is an LPC "
+       "data file, which bitloom packs into one\n"},
+      {"a long LPC data file given as the image",
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 = " + std::string(3000, '1') + "\n",
+       {},
+       1,
+       "bitloom-unpack: error: 'quorvel.bin' holds more than 2048 bytes; a ROM image holds exactly 2048; "
+       "this "
+       "is an LPC data file, which bitloom packs into one\n"},
       {"no 0xFF at the start",
        std::string(2048, '\0'),
        {"-p", "bank1"},

@@ -50,6 +50,8 @@ bool read_all(int fd, std::size_t limit, TextBuffer* out, bool* too_large, std::
       // One byte over the limit is enough to know the file is too large.
       if (capacity > limit) {
         *too_large = true;
+        out->data = std::move(text);
+        out->size = size;
         return false;
       }
       // Straight to limit + 1 once doubling reaches the limit: growing by

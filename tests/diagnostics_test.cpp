@@ -436,6 +436,24 @@ std::vector<DiagnosticCase> cases() {
         "bitloom.ini:3:1: note: [Bank0] is first given here"},
        1,
        "Error: section [Bank0] given twice (lines 3 and 4)"},
+      // A terminal's escape in a name is shown, not obeyed.
+      {"control bytes in a section's name and a reference's",
+       "[Main]\npack = bank0\n[Notes\x1B[31m]\n[Notes\x1B[31m]\nx = 1\nx = 2\n",
+       {"bitloom.ini:4:1: error: section [Notes\\x1B[31m] is given a second time; merge the two or rename "
+        "one",
+        "bitloom.ini:3:1: note: [Notes\\x1B[31m] is first given here",
+        "bitloom.ini:6:1: error: key 'x' is given a second time in [Notes\\x1B[31m] (names are compared "
+        "without regard to case); keep one",
+        "bitloom.ini:5:1: note: 'x' is first given here"},
+       1,
+       "Error: section [Notes\\x1B[31m] given twice (lines 3 and 4)"},
+      {"a control byte in a reference's name",
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 = %(a\x1B)s\n",
+       {"bitloom.ini:4:10: error: %(a\\x1B)s names no key in [Bank0] or [DEFAULT]; add the key there, or "
+        "mend "
+        "the name"},
+       1,
+       "Error: Bank0 Digit1 (line 4): %(a\\x1B)s in 'Digit1' (line 4) names no key in [Bank0] or [DEFAULT]"},
       {"a key twice",
        "[Main]\npack = bank0\nPACK = bank1\n",
        {"bitloom.ini:3:1: error: key 'PACK' is given a second time in [Main] (names are compared without "

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/data_file_mark.h"
+#include "config/names.h"
 #include "text_util.h"
 
 namespace bitloom {
@@ -157,11 +158,11 @@ void open_section(Reader& r, std::string_view name) {
       headers.pop_back();
       const SectionHeader& earlier = headers[first];
       fault(r, name.data() - 1,
-            "section [" + std::string(name) + "] given twice (lines " + std::to_string(earlier.line) +
+            "section " + section_label(name) + " given twice (lines " + std::to_string(earlier.line) +
                 " and " + std::to_string(r.line_no) + ")",
-            "section [" + std::string(name) + "] is given a second time; merge the two or rename one");
+            "section " + section_label(name) + " is given a second time; merge the two or rename one");
       add_note(r.diagnostics, earlier.line, column_of(r, earlier.name - 1),
-               "[" + std::string(name) + "] is first given here");
+               section_label(name) + " is first given here");
       return;  // its keys mix with nothing
     }
   }
@@ -186,10 +187,10 @@ void add_key(Reader& r, std::string_view key, std::string_view value, std::size_
     // Keys are compared without regard to case, so Digit1 and DIGIT1 clash.
     const ConfigEntry& earlier = (*r.keys)[first];
     fault(r, key.data(),
-          "key " + quote(key) + " in [" + std::string(r.section_name) + "] given twice (lines " +
+          "key " + quote(key) + " in " + section_label(r.section_name) + " given twice (lines " +
               std::to_string(earlier.line) + " and " + std::to_string(r.line_no) + ")",
-          "key " + quote(key) + " is given a second time in [" + std::string(r.section_name) +
-              "] (names are compared without regard to case); keep one");
+          "key " + quote(key) + " is given a second time in " + section_label(r.section_name) +
+              " (names are compared without regard to case); keep one");
     add_note(r.diagnostics, earlier.line, column_of(r, earlier.key),
              quote(key_name(earlier)) + " is first given here");
     // The repeat stays out of the section, but its value is still read.

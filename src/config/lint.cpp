@@ -171,7 +171,7 @@ void warn_about_near_misses(const Config& config, Diagnostics* diagnostics) {
         continue;
       }
       add_warning(diagnostics, WarningKind::section_near_miss, slip.line, column_in(text, slip.at),
-                  "section [" + std::string(slip.name) + "] is never read: it " +
+                  "section " + section_label(slip.name) + " is never read: it " +
                       slip_words(slip.name, slip.target, true) + " [" + std::string(slip.target) +
                       "]; section names are matched exactly");
       continue;
@@ -205,7 +205,7 @@ void note_near_misses_of_main(const Config& config, Diagnostics* diagnostics) {
     const std::string_view name = header_name(header);
     if (near_miss(name, main_section, true)) {
       add_note(diagnostics, header.line, column_in(config.text.view(), header.name - 1),
-               "[" + std::string(name) + "] " + slip_words(name, main_section, true) + " [" +
+               section_label(name) + " " + slip_words(name, main_section, true) + " [" +
                    std::string(main_section) + "]");
     }
   }

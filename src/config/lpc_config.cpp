@@ -227,7 +227,7 @@ bool read_digits(const Config& config, const PackMode& mode, BankData* bank_data
             add_note(diagnostics, line_at(*path[hop].in, path[hop].reference),
                      column_in(text, path[hop].reference),
                      "by way of " + quote(key_name(*path[hop].in)) + ", which takes %(" +
-                         std::string(path[hop].name) + ")s here");
+                         escape_control_bytes(path[hop].name, false) + ")s here");
           }
           add_note(diagnostics, line_at(*error.from, error.at), column_in(text, error.at),
                    "the item is written here, in " + quote(key_name(*error.from)) + ", and reaches " +

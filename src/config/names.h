@@ -29,6 +29,11 @@ inline constexpr std::string_view digit_key_stem = "Digit";
 /// The key of data bit `d` (0-based): "Digit1" for 0.
 std::string digit_key(std::size_t d);
 
+/// A section as messages name it: in brackets, with control bytes written
+/// as \xNN, so that a header holding them can't split a message or steer
+/// the terminal.
+std::string section_label(std::string_view name);
+
 /// The word that names a bank in the pack key: its section name in lower
 /// case, "bank0" for Bank0.
 std::string pack_word(std::string_view bank);

@@ -175,6 +175,13 @@ std::vector<DiagnosticCase> cases() {
         "bitloom.ini:2:14: note: the item is written here, in 'stop', and reaches Digit4 through %(name)s"},
        1,
        "Error: Bank1 Digit4 (line 6): '0o9' is not a number"},
+      {"closing ')'s from two keys",
+       "[DEFAULT]\nstop = 0x0F, 0o9\nclose = )\n[Main]\npack = bank1\n[Bank1]\nDigit4 = (0xA5, "
+       "%(stop)s%(close)s)\n",
+       {"bitloom.ini:7:17: error: Bank1 Digit4: '0o9' is not a number" + item_hint,
+        "bitloom.ini:2:14: note: the item is written here, in 'stop', and reaches Digit4 through %(name)s"},
+       1,
+       "Error: Bank1 Digit4 (line 7): '0o9' is not a number"},
       {"an item whose ')' a comma follows is made of two keys' text",
        "[DEFAULT]\nstop = 0x0F, 0o9\n[Main]\npack = bank1\n[Bank1]\nDigit4 = (0xA5, %(stop)s), 3\n",
        {"bitloom.ini:6:1: error: Bank1 Digit4: '0o9)' is not a number" + item_hint +

@@ -231,8 +231,8 @@ void track_pending(DigitListReader& r, const char* begin, const char* end) {
     // In "(0xA5, %(stop)s)" the last ')' comes from another key than the
     // item before it; it is the notation's, unless more text follows it.
     const bool closing = std::all_of(begin, end, [](char c) { return c == ')' || is_blank_or_break(c); });
-    if (closing && !r.pending_closing) {
-      r.pending_closing = true;
+    if (closing) {
+      r.pending_closing = true;  // also when more ')' come from a third key
     } else {
       r.pending_mixed = true;
     }

@@ -60,7 +60,8 @@ int unpack_steps(const UnpackPaths& paths, const StandardStreams& streams) {
     return fail("cannot read " + quote_path(paths.input_path) + ": " + reason);
   }
   if (too_large || image.size != image_size) {
-    // Its first bytes are enough to tell an LPC data file given in error.
+    // Its first bytes usually tell an LPC data file given in error: [Main]
+    // stands near the top.
     const bool data_file = holds_main_line(image.view());
     return fail(quote_path(paths.input_path) + " holds " +
                 (too_large ? "more than " + std::to_string(image_size) : std::to_string(image.size)) +

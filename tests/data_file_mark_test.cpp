@@ -55,6 +55,13 @@ TEST(DataFileMark, TellsUtf16ByItsMarkOrItsNuls) {
     for (int i = 0; i < 32; ++i) text += std::string{'a', '\0'};
     return text;
   }();
+  // 32 code units, the first `letters` ASCII with their NUL, the rest
+  // letters beyond Latin-1, with none.
+  const auto half_of_64 = [](int letters) {
+    std::string text;
+    for (int i = 0; i < 32; ++i) text += i < letters ? std::string{'a', '\0'} : std::string{'\x13', '\x20'};
+    return text + std::string(8, '\0');  // past the 64 bytes, NULs don't count
+  };
   const Case cases[] = {
       {"\xFF\xFE", "little-endian, with a byte-order mark"},
       {"\xFE\xFFx", "big-endian, with a byte-order mark"},
@@ -70,6 +77,10 @@ TEST(DataFileMark, TellsUtf16ByItsMarkOrItsNuls) {
       {std::string("a\0bcde", 6), nullptr},  // one code unit of three
       {std::string("ab\0", 3), nullptr},     // a NUL with no code unit of its own
       {std::string("a\0b\0\0c", 6), nullptr},
+      // Half the code units of the first 64 bytes is enough; fewer isn't.
+      {std::string("a\0bc", 4), "little-endian, no byte-order mark"},
+      {half_of_64(16), "little-endian, no byte-order mark"},
+      {half_of_64(15), nullptr},
       {std::string("\0\0", 2), nullptr},
       {"\xEF\xBB\xBF[Main]", nullptr},
       {"\xFF\xFF", nullptr},
@@ -95,6 +106,12 @@ TEST(DataFileMark, TellsAnImageFromText) {
       {"an image of all 0xFF", std::string(2048, '\xFF'), true},
       {"an image that starts like UTF-16 but for its third byte", image_of(std::string("\xFF\xFE\x80\0", 4)),
        true},
+      {"an image that starts like UTF-16 but for its fourth byte",
+       image_of("\xFF\xFE"
+                "A\xFF"),
+       true},
+      {"a UTF-16 data file of 2048 bytes whose first letter is beyond ASCII",
+       image_of(std::string("\xFF\xFE\xC4\0=\0\n\0[\0M\0a\0i\0n\0]\0\n\0", 22)), false},
       {"one byte short", std::string(2047, '\xFF'), false},
       {"one byte long", std::string(2049, '\xFF'), false},
       {"a UTF-16 data file of 2048 bytes", image_of(std::string("\xFF\xFE[\0", 4)), false},

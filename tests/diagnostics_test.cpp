@@ -296,15 +296,19 @@ std::vector<DiagnosticCase> cases() {
         "here; put the remark on a line of its own, after # or ;"},
        1,
        "Error: Bank0 Digit1 (line 4): '0x4D /* end */' is not a number (items are separated by commas)"},
-      {"a remark that ends in a bracket is still a remark",
-       "[Main]\npack = bank0\n[Bank0]\nDigit1 = 0x02 # see [Bank1]\nDigit2 = 0x03 ; {old}\n",
+      {"a remark that ends in a bracket or holds '//' is still a remark",
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 = 0x02 # see [Bank1]\nDigit2 = 0x03 ; {old}\nDigit3 = 0x04 # "
+       "http://x\n",
        {"bitloom.ini:4:10: error: Bank0 Digit1: '0x02 # see [Bank1]' is not a number: a remark can't follow "
         "a "
         "value on its line, so '#' and what follows are part of the value; put the remark on a line of its "
         "own",
         "bitloom.ini:5:10: error: Bank0 Digit2: '0x03 ; {old}' is not a number: a remark can't follow a "
         "value "
-        "on its line, so ';' and what follows are part of the value; put the remark on a line of its own"},
+        "on its line, so ';' and what follows are part of the value; put the remark on a line of its own",
+        "bitloom.ini:6:10: error: Bank0 Digit3: '0x04 # http://x' is not a number: a remark can't follow a "
+        "value on its line, so '#' and what follows are part of the value; put the remark on a line of its "
+        "own"},
        1,
        "Error: Bank0 Digit1 (line 4): '0x02 # see [Bank1]' is not a number (items are separated by commas)"},
       {"C suffixes",
@@ -337,6 +341,13 @@ std::vector<DiagnosticCase> cases() {
        "[Main]\npack = bank0\n[Bank0]\nDigit1 = 0x01, 0x02,\n0x03\n",
        {"bitloom.ini:5:1: error: '0x03' is neither a [section] header nor a key = value line; a value's "
         "lines must be indented deeper than its key"},
+       1,
+       "Error: wrong config format"},
+      {"a list opened by '[' and a '(' in a remark",
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 = [0x01,\n0x02]\nDigit2 = 0x01 # old (\nx\n",
+       {"bitloom.ini:5:1: error: '0x02]' is neither a [section] header nor a key = value line; a value's "
+        "lines must be indented deeper than its key",
+        "bitloom.ini:7:1: error: 'x' is neither a [section] header nor a key = value line"},
        1,
        "Error: wrong config format"},
       {"a C array's closing brace not indented",

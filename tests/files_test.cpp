@@ -48,9 +48,8 @@ TEST(ReadAll, ReadsUpToTheLimitAndNoFurther) {
     std::string reason;
     EXPECT_EQ(read_all(fd.fd, 2048, &text, &too_large, &reason), row.ok);
     EXPECT_EQ(too_large, row.too_large);
-    if (row.ok) {
-      EXPECT_EQ(text.view(), content);
-    }
+    // A file too large is handed back as far as it was read: one byte over.
+    EXPECT_EQ(text.view(), row.ok ? content : content.substr(0, 2049));
   }
 }
 

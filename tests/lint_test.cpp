@@ -76,6 +76,14 @@ TEST(WarnAboutNearMisses, WarnsAboutNamesOneSlipAway) {
         "as the value of Digit1 to Digit8",
         "5:1: key 'x[4]' in [Bank0] is never read: it looks like a C array; write its items as the value of "
         "Digit1 to Digit8"}},
+      // DEFAULT's keys are the file's helpers, whatever their names.
+      {"a key ending in ']' under DEFAULT", "[DEFAULT]\nx[1] = 1\n[Main]\npack = bank0\n", {}},
+      // A name is shown, not obeyed by the terminal.
+      {"a control byte in a section one typo away",
+       "[Main]\npack = bank0\n[Ban\x1B"
+       "0]\n",
+       {"3:1: section [Ban\\x1B0] is never read: it is one typo away from [Bank0]; section names are matched "
+        "exactly"}},
       // Without pack the run stops, and its error notes the near miss.
       {"a slip of pack when there is no pack", "[Main]\npakc = bank0\n", {}},
       {"short and long keys",

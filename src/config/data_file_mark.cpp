@@ -22,7 +22,8 @@ bool holds_main_line_in_bytes(std::string_view text) {
 }  // namespace
 
 bool holds_main_line(std::string_view text) {
-  // "[Main]" in UTF-16, either way round, between its first and last letter.
+  // "[Main]" in UTF-16: from '[' to ']' the bytes are the same in either
+  // byte order, so one pattern finds both.
   constexpr std::string_view utf16_main("[\0M\0a\0i\0n\0]", 11);
   if (utf16_kind(text) == nullptr && text.find(utf16_main) == std::string_view::npos) {
     return holds_main_line_in_bytes(text);
@@ -71,9 +72,11 @@ const char* utf16_kind(std::string_view text) {
 
 bool looks_like_image(std::string_view text) {
   if (text.size() != image_size || text[0] != '\xFF') return false;
-  // No text begins with 0xFF: it is never a byte of UTF-8. UTF-16's
-  // little-endian mark does, followed by an ASCII letter and its NUL.
-  return !(text[1] == '\xFE' && text[3] == '\0' && static_cast<unsigned char>(text[2]) < 0x80);
+  // No UTF-8 text begins with 0xFF: it is never a byte of UTF-8. UTF-16's
+  // little-endian mark does, followed as a rule by an ASCII letter and its
+  // NUL; and any data file has its [Main] line.
+  if (text[1] == '\xFE' && text[3] == '\0' && static_cast<unsigned char>(text[2]) < 0x80) return false;
+  return !holds_main_line(text);
 }
 
 }  // namespace bitloom

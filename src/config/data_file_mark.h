@@ -23,9 +23,10 @@ bool written_by_unpack(std::string_view text);
 /// no NUL stands on the other side.
 const char* utf16_kind(std::string_view text);
 
-/// True when `text` is the size of a ROM image and begins as one does, with
-/// 0xFF, which neither UTF-8 text nor a UTF-16 data file does: an image
-/// given where the LPC data file belongs.
+/// True when `text` is the size of a ROM image, begins as one does, with
+/// 0xFF, which no UTF-8 text does, and isn't a data file in UTF-16 (whose
+/// mark begins with 0xFF too): an image given where the LPC data file
+/// belongs.
 bool looks_like_image(std::string_view text);
 
 }  // namespace bitloom

@@ -148,7 +148,8 @@ std::string pasted_shape_hint(std::string_view item) {
   if (item.front() == '{' || item.front() == '[' || (!remark && (item.back() == '}' || item.back() == ']'))) {
     return "braces and brackets aren't list marks here; put the list in ( ) or in none";
   }
-  if (item.find("/*") != std::string_view::npos || item.find("//") != std::string_view::npos) {
+  // A C comment, unless it stands inside a remark ("# see http://...").
+  if (std::min(item.find("/*"), item.find("//")) < item.find_first_of("#;")) {
     return "C comments aren't remarks here; put the remark on a line of its own, after # or ;";
   }
   // "10 20" may be two decimals with the comma forgotten as well as a dump:
@@ -197,7 +198,7 @@ std::string item_message(const DigitListReader& r, std::string_view item, bool l
     const std::size_t second_end = second.find_first_of(" \t\n");
     const std::string missing = what + ": a comma is missing between " + quote(item.substr(0, gap)) +
                                 " and " + quote(trim_blanks(second.substr(0, second_end)));
-    bool all_decimal = true;
+    bool all_decimal = true;  // here it is: a dump with a hex letter got its own hint above
     const std::string dump = hex_dump_items(item, &all_decimal);
     return dump.empty() ? missing : missing + "; or, if they are hex bytes from a dump, write " + dump;
   }

@@ -208,6 +208,7 @@ void add_key(Reader& r, std::string_view key, std::string_view value, std::size_
 // comma at its end. A line that isn't indented after it was most likely
 // meant to go on with the list.
 bool leaves_a_list_open(std::string_view text) {
+  text = trim_blanks(text.substr(0, text.find_first_of("#;")));  // not in a remark after the items
   const auto more = [text](char open, char close) {
     return std::count(text.begin(), text.end(), open) > std::count(text.begin(), text.end(), close);
   };

@@ -89,7 +89,8 @@ void warn_about_near_misses(const Config& config, Diagnostics* diagnostics) {
     std::string_view name;         // as the file spells it
     std::string_view target;       // a section's: the name it slips from
     const ConfigSection* section;  // a key's: where it stands; null for a section
-    std::size_t key;               // a key's: the place in `keys` it is one typo from, or `numbered`
+    std::size_t key;               // a key's: the place in `keys` it is one typo from, or one of
+                                   // `numbered`, `misplaced` and `c_array`
   };
   std::vector<Slip> slips;
   const std::string_view text = config.text.view();

@@ -233,9 +233,7 @@ void feed_line(Reader& r, std::string_view line) {
     return;
   }
   const ConfigEntry* const ended = std::exchange(r.open_entry, nullptr);
-  // Inside a list that a value left open, and that no line has closed.
-  const bool in_open_list =
-      (ended != nullptr && leaves_a_list_open(raw_value(*ended))) || std::exchange(r.list_left_open, false);
+  const bool list_left_open = std::exchange(r.list_left_open, false);
 
   if (body.front() == '[') {
     const std::size_t close = body.find(']', 1);
@@ -263,6 +261,9 @@ void feed_line(Reader& r, std::string_view line) {
   }
   const std::size_t sign = body.find_first_of("=:");
   if (sign == std::string_view::npos) {
+    // Inside a list that a value left open, and that no line has closed.
+    // Looked at only here: reading every value again would cost a pass.
+    const bool in_open_list = list_left_open || (ended != nullptr && leaves_a_list_open(raw_value(*ended)));
     r.list_left_open = in_open_list && body.find_last_of(")}]") == std::string_view::npos;
     fail_format(
         r, body.data(),

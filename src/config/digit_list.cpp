@@ -144,12 +144,13 @@ std::string hex_dump_items(std::string_view item, bool* all_decimal) {
 std::string pasted_shape_hint(std::string_view item) {
   if (item.empty()) return "";
   // "0x02 # see [Bank1]" ends in a bracket, but in a remark.
-  const bool remark = item.find_first_of("#;") != std::string_view::npos;
-  if (item.front() == '{' || item.front() == '[' || (!remark && (item.back() == '}' || item.back() == ']'))) {
+  const std::size_t remark = item.find_first_of("#;");
+  const bool closes = item.back() == '}' || item.back() == ']';
+  if (item.front() == '{' || item.front() == '[' || (remark == std::string_view::npos && closes)) {
     return "braces and brackets aren't list marks here; put the list in ( ) or in none";
   }
   // A C comment, unless it stands inside a remark ("# see http://...").
-  if (std::min(item.find("/*"), item.find("//")) < item.find_first_of("#;")) {
+  if (std::min(item.find("/*"), item.find("//")) < remark) {
     return "C comments aren't remarks here; put the remark on a line of its own, after # or ;";
   }
   // "10 20" may be two decimals with the comma forgotten as well as a dump:

@@ -287,19 +287,19 @@ bool parse(Config* config, const SectionFilter& keep, ConfigError* err, Diagnost
   Reader r{config, &keep, diagnostics};
   r.text = config->text.view();
   std::string_view text = r.text;
+  // A ROM image, or text in UTF-16, read as bytes would make every line a
+  // fault of its own: one error says what is wrong.
+  std::string not_text;
   if (looks_like_image(text)) {
-    r.line_no = 1;
-    fail_format(r, text.data(),
-                "the file is a ROM image (2048 bytes, the first 0xFF), not an LPC data file; bitloom-unpack "
-                "turns an image back into one");
-    err->message = r.first_fault;
-    return false;
+    not_text =
+        "the file is a ROM image (2048 bytes, the first 0xFF), not an LPC data file; bitloom-unpack "
+        "turns an image back into one";
+  } else if (const char* kind = utf16_kind(text)) {
+    not_text = std::string("the file is UTF-16 (") + kind + "): save it as UTF-8";
   }
-  if (const char* kind = utf16_kind(text)) {
-    // Read as bytes, every line of it would be a fault of its own: one
-    // error says what is wrong.
+  if (!not_text.empty()) {
     r.line_no = 1;
-    fail_format(r, text.data(), std::string("the file is UTF-16 (") + kind + "): save it as UTF-8");
+    fail_format(r, text.data(), not_text);
     err->message = r.first_fault;
     return false;
   }

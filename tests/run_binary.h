@@ -134,6 +134,20 @@ inline HANDLE inheritable(const fs::path& path, DWORD access, DWORD disposition)
                        disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+/// Starts `binary` with `command_line` in `dir`, with the inheritable
+/// handles given as its standard streams and CreateProcessW's `flags`.
+inline bool start_child(const fs::path& binary, std::wstring command_line, const fs::path& dir, HANDLE in,
+                        HANDLE out, HANDLE err, DWORD flags, PROCESS_INFORMATION* process) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  return ::CreateProcessW(binary.c_str(), command_line.data(), nullptr, nullptr, TRUE, flags, nullptr,
+                          dir.c_str(), &startup, process) != 0;
+}
+
 /// Runs the program with `args` in `dir` and collects its output.
 inline Outcome run_in(const fs::path& dir, const std::vector<std::string>& args, RunOptions options = {}) {
   // The program's own streams live outside the folder, which must hold
@@ -161,17 +175,9 @@ inline Outcome run_in(const fs::path& dir, const std::vector<std::string>& args,
     if (reader != INVALID_HANDLE_VALUE) ::CloseHandle(reader);
   }
   const HANDLE err = inheritable(err_path, GENERIC_WRITE, CREATE_ALWAYS);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = in;
-  startup.hStdOutput = out;
-  startup.hStdError = err;
   PROCESS_INFORMATION process{};
-  const fs::path binary = utf8_path(options.binary);
   if (in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
-      ::CreateProcessW(binary.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, dir.c_str(),
-                       &startup, &process) != 0) {
+      start_child(utf8_path(options.binary), command_line, dir, in, out, err, 0, &process)) {
     ::WaitForSingleObject(process.hProcess, INFINITE);
     DWORD status = 0;
     ::GetExitCodeProcess(process.hProcess, &status);

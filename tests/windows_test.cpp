@@ -261,18 +261,9 @@ TEST(WindowsConsole, CtrlBreakCleansUpAndEndsWithItsStatus) {
   ASSERT_NE(::CreatePipe(&reader, &writer, &inherit, 0), 0);
   ::SetHandleInformation(writer, HANDLE_FLAG_INHERIT, 0);
   const HANDLE out = inheritable(dir.path / "stdout", GENERIC_WRITE, CREATE_ALWAYS);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = reader;
-  startup.hStdOutput = out;
-  startup.hStdError = out;
   PROCESS_INFORMATION process{};
-  std::wstring command_line = L"bitloom -c - -o quorvel.bin";
-  const fs::path binary = utf8_path(BITLOOM_BINARY);
-  ASSERT_NE(::CreateProcessW(binary.c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                             CREATE_NEW_PROCESS_GROUP, nullptr, dir.path.c_str(), &startup, &process),
-            0);
+  ASSERT_TRUE(start_child(utf8_path(BITLOOM_BINARY), L"bitloom -c - -o quorvel.bin", dir.path, reader, out,
+                          out, CREATE_NEW_PROCESS_GROUP, &process));
   ::CloseHandle(reader);
   ::CloseHandle(out);
   for (int i = 0; i < 1000 && !fs::exists(dir.path / "quorvel.bin"); ++i) ::Sleep(10);

@@ -282,26 +282,28 @@ void feed_line(Reader& r, std::string_view line) {
 
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
+// Refuses a file with one error at its line 1: a ROM image, or text in
+// UTF-16, read as bytes would make every line a fault of its own.
+bool refuse_whole_file(Reader& r, const std::string& message, ConfigError* err) {
+  r.line_no = 1;
+  fail_format(r, r.text.data(), message);
+  err->message = r.first_fault;
+  return false;
+}
+
 // Parses the text that `config->text` holds, keeping the sections `keep` names.
 bool parse(Config* config, const SectionFilter& keep, ConfigError* err, Diagnostics* diagnostics) {
   Reader r{config, &keep, diagnostics};
   r.text = config->text.view();
   std::string_view text = r.text;
-  // A ROM image, or text in UTF-16, read as bytes would make every line a
-  // fault of its own: one error says what is wrong.
-  std::string not_text;
   if (looks_like_image(text)) {
-    not_text =
-        "the file is a ROM image (2048 bytes, the first 0xFF), not an LPC data file; bitloom-unpack "
-        "turns an image back into one";
-  } else if (const char* kind = utf16_kind(text)) {
-    not_text = std::string("the file is UTF-16 (") + kind + "): save it as UTF-8";
+    return refuse_whole_file(r,
+                             "the file is a ROM image (2048 bytes, the first 0xFF), not an LPC data file; "
+                             "bitloom-unpack turns an image back into one",
+                             err);
   }
-  if (!not_text.empty()) {
-    r.line_no = 1;
-    fail_format(r, text.data(), not_text);
-    err->message = r.first_fault;
-    return false;
+  if (const char* kind = utf16_kind(text)) {
+    return refuse_whole_file(r, std::string("the file is UTF-16 (") + kind + "): save it as UTF-8", err);
   }
   if (text.substr(0, byte_order_mark.size()) == byte_order_mark) {
     // Some editors put one in front of UTF-8 text. The rest is still read,

@@ -16,7 +16,12 @@ fail() { echo "FAILED: $*"; failed=1; }
 # moves the cursor over a blank instead of writing one.
 screen() { sed 's/\x1b\[1\?C/ /g; s/\x1b\[[0-9;?]*[A-Za-z]//g; s/\r//g' "$1"; }
 # Runs the words in a pty; its stdin goes to the console's keyboard.
-in_pty() { timeout 120 script -qec "$1" /dev/null; }
+# script starts them with $SHELL -c, and a shell that stays to wait (dash
+# does, bash doesn't) is in the pty's process group too: the Ctrl-C reaches
+# that group as SIGINT, which wine turns into a console event but which kills
+# the shell, and script then reports the shell's 130 instead of the
+# program's status. exec leaves no shell behind.
+in_pty() { timeout 120 script -qec "exec $1" /dev/null; }
 
 # 1. A name beyond ASCII in a message, on the console. The bytes of a
 # UTF-8 "Ü" read in code page 437 would show as "├£".

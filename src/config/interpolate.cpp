@@ -4,6 +4,7 @@
 #include <deque>
 #include <vector>
 
+#include "config/names.h"
 #include "text_util.h"
 
 namespace bitloom {
@@ -110,7 +111,7 @@ bool fail_stray(Walk& w, const Frame& frame) {
 bool take_reference(Walk& w, const Frame& frame, const ValueToken& token, Target* target, bool* skip) {
   *target = look_up(w.section, w.defaults, token.name);
   if (target->entry == nullptr) {
-    const std::string what = "%(" + escape_control_bytes(token.name, false) + ")s";
+    const std::string what = reference_label(token.name);
     const std::string scope = "[" + w.section.name + "] or [" + std::string(default_section) + "]";
     return fail(w, what + " " + where(*frame.entry) + " names no key in " + scope,
                 what + " names no key in " + scope + "; add the key there, or mend the name", frame.entry,
@@ -129,7 +130,7 @@ bool take_reference(Walk& w, const Frame& frame, const ValueToken& token, Target
   *skip = (w.marks[target->flag] & expands_to_nothing) != 0;
   if (*skip) return true;
   if ((w.marks[target->flag] & expanding) != 0) {
-    const std::string what = "%(" + escape_control_bytes(token.name, false) + ")s";
+    const std::string what = reference_label(token.name);
     return fail(w, what + " " + where(*frame.entry) + " leads back to itself",
                 what + " leads back to itself: " + quote(key_name(*target->entry)) +
                     " is being expanded already; a value can't take its own value",

@@ -187,8 +187,8 @@ void warn_about_near_misses(const Config& config, Diagnostics* diagnostics) {
     if (slip.key == numbered) {
       why += "digits are numbered " + digit_key(0) + " to " + digit_key(digits_per_bank - 1);
     } else if (slip.key == misplaced) {
-      why += "digits are read from [" + std::string(bank_sections[0]) + "] and [" +
-             std::string(bank_sections[1]) + "]; is a header missing above it?";
+      why += "digits are read from " + section_label(bank_sections[0]) + " and " +
+             section_label(bank_sections[1]) + "; is a header missing above it?";
     } else if (slip.key == c_array) {
       why += "it looks like a C array; write its items as the value of " + digit_key(0) + " to " +
              digit_key(digits_per_bank - 1);

@@ -226,8 +226,8 @@ bool read_digits(const Config& config, const PackMode& mode, BankData* bank_data
           for (std::size_t hop = 1; hop < path.size(); ++hop) {
             add_note(diagnostics, line_at(*path[hop].in, path[hop].reference),
                      column_in(text, path[hop].reference),
-                     "by way of " + quote(key_name(*path[hop].in)) + ", which takes %(" +
-                         escape_control_bytes(path[hop].name, false) + ")s here");
+                     "by way of " + quote(key_name(*path[hop].in)) + ", which takes " +
+                         reference_label(path[hop].name) + " here");
           }
           add_note(diagnostics, line_at(*error.from, error.at), column_in(text, error.at),
                    "the item is written here, in " + quote(key_name(*error.from)) + ", and reaches " +

@@ -8,6 +8,8 @@ std::string digit_key(std::size_t d) { return std::string(digit_key_stem) + std:
 
 std::string section_label(std::string_view name) { return "[" + escape_control_bytes(name, false) + "]"; }
 
+std::string reference_label(std::string_view name) { return "%(" + escape_control_bytes(name, false) + ")s"; }
+
 std::string pack_word(std::string_view bank) { return to_lower(bank); }
 
 std::string bank_words(const PackMode& mode) {

@@ -34,6 +34,10 @@ std::string digit_key(std::size_t d);
 /// the terminal.
 std::string section_label(std::string_view name);
 
+/// A reference to the key `name` as messages show it: "%(stop)s", with
+/// control bytes written as \xNN, as in section_label().
+std::string reference_label(std::string_view name);
+
 /// The word that names a bank in the pack key: its section name in lower
 /// case, "bank0" for Bank0.
 std::string pack_word(std::string_view bank);

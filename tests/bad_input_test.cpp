@@ -95,6 +95,7 @@ struct Row {
   std::function<void(const fs::path&)> check{};
   bool attributes_change = false;  // the image's mode or attributes differ after; `check` says how
   bool stderr_broken = false;      // stderr a pipe nobody reads
+  bool slow = false;               // seconds natively, minutes under a sanitizer or an emulator
 };
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -571,7 +572,8 @@ std::vector<Row> catalogue() {
       {.what = "1,000,000-deep reference chain",
        .setup = data(chain(1'000'000)),
        .status = 0,
-       .after = After::new_image},
+       .after = After::new_image,
+       .slow = true},
       {.what = "out of memory",
        .setup = data_and_old(many_keys()),
        .status = 1,
@@ -1456,7 +1458,8 @@ std::vector<Row> catalogue() {
        .status = 1,
        .out = "Error: cannot write 'quorvel.bin': it has other hard links, so it is written in place, and it "
               "is larger than the 64 MiB kept to undo that\n",
-       .after = After::old_kept},
+       .after = After::old_kept,
+       .slow = true},
       {.what = "hard-linked, and the user's own file can't be read",
        .setup =
            [](const fs::path& dir) {
@@ -1625,6 +1628,12 @@ std::string why_not_here(const Row& row) {
   }
   if (row.address_space_limit != RLIM_INFINITY && under_emulator) {
     return "an address-space limit binds qemu-user itself, which then can't start";
+  }
+  // CI runs the slow rows in its native build only: under AddressSanitizer,
+  // wine or qemu-user each takes a minute or more, and tests nothing the
+  // native run doesn't.
+  if (row.slow && std::getenv("BITLOOM_TESTS_SKIP_SLOW") != nullptr) {
+    return "a slow row, left out where BITLOOM_TESTS_SKIP_SLOW is set";
   }
   return "";
 }

@@ -1811,6 +1811,9 @@ std::string why_not_here(const Row& row) {
   if (row.binary == "/bin/bash" && under_emulator) {
     return "bash starts the program itself, without qemu-user, which only the tests put in front";
   }
+  if (row.open_files_limit != RLIM_INFINITY && under_emulator) {
+    return "qemu-user holds descriptors of its own, which the limit counts too";
+  }
   if (row.address_space_limit != RLIM_INFINITY && under_emulator) {
     return "an address-space limit binds qemu-user itself, which then can't start";
   }

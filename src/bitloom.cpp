@@ -4,7 +4,6 @@
 
 #include "cli/command_line.h"
 #include "files/arguments.h"
-#include "files/cleanup.h"
 #include "files/process.h"
 #include "files/standard_output.h"
 #include "run.h"
@@ -27,6 +26,5 @@ int main(int argc, char** argv) {
   }
   const int status = answered ? *answered : run(command_line.paths, streams);
   // An image file the start-up check made and the run didn't fill goes.
-  remove_watched_files();
-  return status;
+  return remove_files_left(status, program);
 }

@@ -4,7 +4,6 @@
 
 #include "cli/unpack_command_line.h"
 #include "files/arguments.h"
-#include "files/cleanup.h"
 #include "files/process.h"
 #include "unpack.h"
 
@@ -21,6 +20,5 @@ int main(int argc, char** argv) {
       report_command_line(command_line.outcome, command_line.message, unpack_options(), program, streams);
   const int status = answered ? *answered : run_unpack(command_line.paths, streams);
   // An image file the start-up check made and the run didn't fill goes.
-  remove_watched_files();
-  return status;
+  return remove_files_left(status, program);
 }

@@ -63,7 +63,7 @@ enum class After { old_kept, new_image, absent, untouched };
 enum class Inode { any, kept, new_file };  // of the image file, when it existed
 
 struct Row {
-  const char* what = "";
+  std::string what{};
   std::function<void(const fs::path&)> setup{};  // runs in an empty folder
   std::vector<std::string> args{};
   int status = 0;
@@ -77,18 +77,20 @@ struct Row {
   rlim_t address_space_limit = RLIM_INFINITY;  // not under AddressSanitizer, which maps terabytes
   std::string stdin_text{};
   std::string binary = BITLOOM_BINARY;
-  std::string expected = good_image;  // what new_image means
-  std::string stdin_file{};           // a file of the folder as stdin
-  bool stdin_never_ends = false;      // stdin a pipe that stays open and empty
-  std::vector<int> closed{};          // standard descriptors closed at start
-  std::string stdout_path{};          // stdout there (/dev/full), not captured
-  bool needs_root = false;            // other users, groups, security attributes
-  std::vector<gid_t> groups{};        // the unprivileged user's groups
-  const char* tool = nullptr;         // a program the setup needs
-  std::string traced{};               // system calls strace logs
-  std::string inject{};               // strace tampering with them
-  std::vector<std::string> calls{};   // the traced calls, in order ("rename*" as rename)
-  int signal = 0;                     // sent once the file `made` exists
+  std::string expected = good_image;        // what new_image means
+  std::string stdin_file{};                 // a file of the folder as stdin
+  bool stdin_never_ends = false;            // stdin a pipe that stays open and empty
+  std::vector<int> closed{};                // standard descriptors closed at start
+  std::string stdout_path{};                // stdout there (/dev/full), not captured
+  bool needs_root = false;                  // other users, groups, security attributes
+  std::vector<gid_t> groups{};              // the unprivileged user's groups
+  const char* tool = nullptr;               // a program the setup needs
+  std::string traced{};                     // system calls strace logs
+  std::string inject{};                     // strace tampering with them
+  std::string traced_path{};                // only the calls on this file of the folder, counted for `inject`
+  std::vector<std::string> calls{};         // the traced calls, in order ("rename*" as rename)
+  rlim_t open_files_limit = RLIM_INFINITY;  // ulimit -n
+  int signal = 0;                           // sent once the file `made` exists
   std::string made{};
   Inode inode = Inode::any;
   std::vector<std::string> absent{};  // other names that must not exist afterwards
@@ -287,34 +289,86 @@ void feed_after(const fs::path& fifo, const std::string& text, const std::functi
   ::waitpid(child, nullptr, 0);
 }
 
+// quorvel.bin -> l2 -> l3 -> ... -> l<links> -> target.bin: `links` links,
+// all in the last part of the path.
+void make_link_chain(const fs::path& dir, int links) {
+  for (int i = 1; i <= links; ++i) {
+    const std::string name = i == 1 ? "quorvel.bin" : "l" + std::to_string(i);
+    fs::create_symlink(i == links ? "target.bin" : "l" + std::to_string(i + 1), dir / name);
+  }
+}
+
+// An operand of `size` bytes that is no data file: the image's first bytes,
+// or the image and more.
+std::string image_of_size(std::size_t size) {
+  std::string bytes = good_image;
+  bytes.resize(size, '\xFE');
+  return bytes;
+}
+
+// bitloom-cmp takes an image of exactly 2048 bytes, whichever operand it
+// is, and alone; a byte more or less is refused before anything is read
+// from it.
+void add_operand_size_rows(std::vector<Row>* rows) {
+  struct Place {
+    const char* where;
+    std::vector<std::string> args;
+  };
+  const Place places[] = {
+      {"as FILE1", {"odd.bin", "rom.bin"}}, {"as FILE2", {"rom.bin", "odd.bin"}}, {"alone", {"odd.bin"}}};
+  for (const std::size_t size : {std::size_t{0}, std::size_t{2047}, std::size_t{2049}, std::size_t{3000}}) {
+    for (const Place& place : places) {
+      rows->push_back(
+          {.what = "bitloom-cmp refuses a " + std::to_string(size) + "-byte operand " + place.where,
+           .setup =
+               [size](const fs::path& dir) {
+                 write_file(dir / "rom.bin", good_image);
+                 write_file(dir / "odd.bin", image_of_size(size));
+               },
+           .args = place.args,
+           .status = 2,
+           .err = "bitloom-cmp: odd.bin: error: holds " + std::to_string(size) +
+                  " bytes; a ROM image holds exactly 2048",
+           .binary = BITLOOM_CMP_BINARY});
+    }
+  }
+}
+
 // Rows for every kind of signal that ends the program: each one, arriving
 // at a point where the run has made a file, must remove it, and each one,
 // arriving during an in-place write, must wait for the write to end.
 void add_signal_rows(std::vector<Row>* rows) {
   struct Kind {
-    const char* name;  // as strace names it
+    std::string name;
     int number;
-    const char* what_made;
-    const char* what_in_place;
   };
-  static const Kind kinds[] = {
-      {"QUIT", SIGQUIT, "SIGQUIT before the rename: nothing left behind", "SIGQUIT during an in-place write"},
-      {"ALRM", SIGALRM, "SIGALRM before the rename: nothing left behind", "SIGALRM during an in-place write"},
-      {"USR1", SIGUSR1, "SIGUSR1 before the rename: nothing left behind", "SIGUSR1 during an in-place write"},
-      {"XCPU", SIGXCPU, "SIGXCPU before the rename: nothing left behind", "SIGXCPU during an in-place write"},
-      {"ABRT", SIGABRT, "SIGABRT before the rename: nothing left behind", "SIGABRT during an in-place write"},
+  // Every signal the program catches, but SIGTERM, SIGINT, SIGHUP and
+  // SIGPIPE, which rows of their own send at other points.
+  std::vector<Kind> kinds = {
+      {"SIGQUIT", SIGQUIT}, {"SIGALRM", SIGALRM}, {"SIGUSR1", SIGUSR1},     {"SIGXCPU", SIGXCPU},
+      {"SIGABRT", SIGABRT}, {"SIGUSR2", SIGUSR2}, {"SIGVTALRM", SIGVTALRM}, {"SIGPROF", SIGPROF},
+#ifdef __linux__
+      {"SIGIO", SIGIO},     {"SIGPWR", SIGPWR},   {"SIGSTKFLT", SIGSTKFLT},
+#endif
   };
+#ifdef SIGRTMIN
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
+    kinds.push_back({"SIGRTMIN+" + std::to_string(sig - SIGRTMIN), sig});
+  }
+#endif
   for (const Kind& kind : kinds) {
+    // strace takes the signal's number, which real-time signals need.
+    const std::string number = std::to_string(kind.number);
     // No image file before: neither the temporary file nor the empty image
     // file the start-up check made may stay.
-    rows->push_back({.what = kind.what_made,
+    rows->push_back({.what = kind.name + " before the rename: nothing left behind",
                      .setup = [](const fs::path& dir) { with_data(dir, good_data); },
                      .status = 128 + kind.number,
                      .after = After::absent,
                      .traced = "fsync",
-                     .inject = std::string("fsync:signal=") + kind.name + ":when=1"});
+                     .inject = "fsync:signal=" + number + ":when=1"});
     rows->push_back(
-        {.what = kind.what_in_place,
+        {.what = kind.name + " during an in-place write",
          .setup =
              [](const fs::path& dir) {
                with_data(dir, good_data);
@@ -324,7 +378,7 @@ void add_signal_rows(std::vector<Row>* rows) {
          .status = 128 + kind.number,
          .after = After::new_image,
          .traced = "pwrite64",
-         .inject = std::string("pwrite64:signal=") + kind.name + ":when=1",
+         .inject = "pwrite64:signal=" + number + ":when=1",
          .inode = Inode::kept,
          .check = [](const fs::path& dir) { EXPECT_EQ(read_file(dir / "other.bin"), good_image); }});
   }
@@ -438,6 +492,29 @@ std::vector<Row> catalogue() {
        .status = 2,
        .err = "can't open 'quorvel.bin': Too many levels of symbolic links",
        .after = After::untouched,
+       .link_stays = true},
+      {.what = "a chain of exactly 40 links is followed",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             write_file(dir / "target.bin", old_image);
+             make_link_chain(dir, 40);
+           },
+       .status = 0,
+       .after = After::new_image,
+       .image = "target.bin",
+       .link_stays = true},
+      {.what = "a chain of 41 links is one too many",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             write_file(dir / "target.bin", old_image);
+             make_link_chain(dir, 41);
+           },
+       .status = 2,
+       .err = "argument -o/--output: can't open 'quorvel.bin': Too many levels of symbolic links\n",
+       .after = After::old_kept,
+       .image = "target.bin",
        .link_stays = true},
       {.what = "file-size limit hit mid-write",
        .setup = data_and_old(good_data),
@@ -558,6 +635,56 @@ std::vector<Row> catalogue() {
        .status = 1,
        .out = "Error: cannot read '/dev/full': larger than 256 MiB; no LPC data file is that large\n",
        .after = After::old_kept},
+      // The first read succeeds; the next fails, and is no end of the data.
+      {.what = "a read error after the first read of the LPC data file",
+       .setup = data_and_old(good_data),
+       .status = 1,
+       .out = "Reading: bitloom.ini\nError: cannot read 'bitloom.ini': Input/output error\n",
+       .after = After::old_kept,
+       .traced = "read",
+       .inject = "read:error=EIO:when=2",
+       .traced_path = "bitloom.ini"},
+      {.what = "a read error after the first read of the LPC data file from a FIFO",
+       .setup =
+           [](const fs::path& dir) {
+             with_old_image(dir);
+             ASSERT_EQ(::mkfifo((dir / "data.fifo").c_str(), 0600), 0);
+             feed_after(dir / "data.fifo", good_data, [] {});
+           },
+       .args = {"-c", "data.fifo"},
+       .status = 1,
+       .out = "Error: cannot read 'data.fifo': Input/output error\n",
+       .after = After::old_kept,
+       .traced = "read",
+       .inject = "read:error=EIO:when=2",
+       .traced_path = "data.fifo"},
+      {.what = "a read error after the first read of an image operand",
+       .setup =
+           [](const fs::path& dir) {
+             write_file(dir / "rom.bin", good_image);
+             write_file(dir / "back.bin", good_image);
+           },
+       .args = {"rom.bin", "back.bin"},
+       .status = 2,
+       .err = "bitloom-cmp: back.bin: error: Input/output error\n",
+       .binary = BITLOOM_CMP_BINARY,
+       .traced = "read",
+       .inject = "read:error=EIO:when=2",
+       .traced_path = "back.bin"},
+      {.what = "a read error after the first read of an image operand from a FIFO",
+       .setup =
+           [](const fs::path& dir) {
+             write_file(dir / "rom.bin", good_image);
+             ASSERT_EQ(::mkfifo((dir / "back.fifo").c_str(), 0600), 0);
+             feed_after(dir / "back.fifo", good_image, [] {});
+           },
+       .args = {"back.fifo", "rom.bin"},
+       .status = 2,
+       .err = "bitloom-cmp: back.fifo: error: Input/output error\n",
+       .binary = BITLOOM_CMP_BINARY,
+       .traced = "read",
+       .inject = "read:error=EIO:when=2",
+       .traced_path = "back.fifo"},
 
       // --- substitution ---
       {.what = "substitution bomb",
@@ -904,6 +1031,51 @@ std::vector<Row> catalogue() {
        .out = "Error: cannot write 'quorvel.bin': File too large\n",
        .after = After::absent,
        .file_size_limit = 1024},
+      // A file that can't be watched would stay if the run were cut short:
+      // it is not kept. Three handles are standard; the data file, the
+      // image's folder and the image take three more, so at 6 none is left
+      // to watch the image file by, and at 7 (8 when the image file is new)
+      // none to watch the temporary file by.
+      {.what = "no handle left to watch the image file the check makes",
+       .setup = data("[Main]\npack = bank9\n"),
+       .args = {"-c", "bitloom.ini", "-o", "new.bin"},
+       .status = 2,
+       .err = "bitloom: error: argument -o/--output: can't open 'new.bin': Too many open files\n",
+       .after = After::absent,
+       .image = "new.bin",
+       .open_files_limit = 6},
+      {.what = "no handle left to watch the temporary file, the flush failing",
+       .setup = data_and_old(good_data),
+       .status = 1,
+       .out = "Error: cannot write 'quorvel.bin': Too many open files\n",
+       .after = After::old_kept,
+       .traced = "fsync",
+       .inject = "fsync:error=EIO:when=1",
+       .open_files_limit = 7},
+      {.what = "no handle left to watch the temporary file beside a new image file",
+       .setup = data(good_data),
+       .status = 1,
+       .out = "Error: cannot write 'quorvel.bin': Too many open files\n",
+       .after = After::absent,
+       .traced = "fsync",
+       .inject = "fsync:error=EIO:when=1",
+       .open_files_limit = 8},
+      {.what = "an image file the check made that can't be removed again is named",
+       .setup =
+           [](const fs::path& dir) {
+             ASSERT_EQ(::mkfifo((dir / "data.fifo").c_str(), 0666), 0);
+             open_to_all(dir);
+             // The folder takes no change once the run holds new.bin and waits for its data.
+             feed_after(dir / "data.fifo", "garbage\n", [dir] { fs::permissions(dir, read_only_folder); });
+           },
+       .args = {"-o", "new.bin", "-c", "data.fifo"},
+       .status = 1,
+       .out = "Error: wrong config format\n",
+       .err = "bitloom: error: 'new.bin' can't be removed: Permission denied\n",
+       .after = After::new_image,
+       .image = "new.bin",
+       .unprivileged = true,
+       .expected = ""},
 
       // --- flushed to disk ---
       {.what = "the temporary file is flushed before the rename, the folder after",
@@ -1486,6 +1658,21 @@ std::vector<Row> catalogue() {
        .after = After::old_kept,
        .traced = "fsync",
        .inject = "fsync:error=EIO:when=1"},
+      {.what = "the in-place undo flushes the old bytes it writes back",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             write_file(dir / "quorvel.bin", std::string(3000, '\x5A'));
+             fs::create_hard_link(dir / "quorvel.bin", dir / "other.bin");
+           },
+       .status = 1,
+       .out = "Error: cannot write 'quorvel.bin': Input/output error\n",
+       .after = After::old_kept,
+       .traced = "pwrite64," + durability_calls,
+       .inject = "fsync:error=EIO:when=1",
+       // The image, its flush (which fails), the old bytes, their flush.
+       .calls = {"pwrite64", "fsync", "pwrite64", "fsync"},
+       .inode = Inode::kept},
 
       // --- what the kernel takes from a written file, put back ---
       {.what = "set-user-ID bit of a non-root owner's image is kept",
@@ -1562,6 +1749,7 @@ std::vector<Row> catalogue() {
        .attributes_change = true},
   };
   add_signal_rows(&rows);
+  add_operand_size_rows(&rows);
   return rows;
 }
 
@@ -1626,6 +1814,9 @@ std::string why_not_here(const Row& row) {
   if (row.binary == "/bin/bash" && under_emulator) {
     return "bash starts the program itself, without qemu-user, which only the tests put in front";
   }
+  if (row.open_files_limit != RLIM_INFINITY && under_emulator) {
+    return "qemu-user holds descriptors of its own, which the limit counts too";
+  }
   if (row.address_space_limit != RLIM_INFINITY && under_emulator) {
     return "an address-space limit binds qemu-user itself, which then can't start";
   }
@@ -1643,10 +1834,10 @@ std::string why_not_here(const Row& row) {
 // program at its start, so no row can hide another.
 std::string row_name(const ::testing::TestParamInfo<Row>& info) {
   std::string name;
-  for (const char* c = info.param.what; *c != '\0'; ++c) {
-    const unsigned char byte = static_cast<unsigned char>(*c);
+  for (const char c : info.param.what) {
+    const unsigned char byte = static_cast<unsigned char>(c);
     if (std::isalnum(byte) != 0) {
-      name += *c;
+      name += c;
     } else if (!name.empty() && name.back() != '_') {
       name += '_';
     }
@@ -1690,6 +1881,8 @@ TEST_P(Catalogue, Row) {
   options.stderr_broken = row.stderr_broken;
   options.traced = row.traced;
   options.inject = row.inject;
+  if (!row.traced_path.empty()) options.traced_path = (dir.path / row.traced_path).string();
+  options.open_files_limit = row.open_files_limit;
   options.signal = row.signal;
   options.made = row.made;
   if (!row.stdin_text.empty()) {
@@ -1736,7 +1929,8 @@ TEST_P(Catalogue, Row) {
       EXPECT_EQ(state_after.st.st_ino == state_before.st.st_ino, row.inode == Inode::kept);
     }
   }
-  if (!row.traced.empty() && row.inject.empty()) {
+  // Tampered calls are compared only where the row lists them.
+  if (!row.traced.empty() && (row.inject.empty() || !row.calls.empty())) {
     EXPECT_EQ(plain_calls(result.calls), row.calls);
   }
   for (const std::string& name : row.absent) {

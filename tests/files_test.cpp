@@ -2,11 +2,16 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #endif
 
+#include <cerrno>
 #include <cstdint>
 #include <functional>
+#include <vector>
+
+#include "files/cleanup.h"
 
 #include "files/open.h"
 #include "files/read_all.h"
@@ -134,6 +139,50 @@ TEST(OpenForWriting, DropsOnlyTheEmptyFileItMade) {
     drop_output(&out);
     EXPECT_EQ(fs::exists(file), !row.removed);
   }
+}
+
+// A file that can't be watched would stay if the run were cut short, so
+// the start-up check doesn't make it: not when every watch is taken, nor
+// for a name longer than a watch can hold. (A handle too few for the
+// watch's folder is a row of the catalogue, under ulimit -n.)
+TEST(WatchFile, RefusesWhatItCannotWatchAndTheCheckKeepsNoFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "watches name their folder by an open handle on POSIX only";
+#else
+  TempDir dir;
+  const UniqueFd folder(::open(dir.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_GE(folder.fd, 0);
+  errno = 0;
+  EXPECT_EQ(watch_file({folder.fd, std::string(256, 'n'), std::nullopt}), -1);
+  EXPECT_EQ(errno, ENAMETOOLONG);
+
+  std::vector<int> held;
+  for (int i = 0; i < 16; ++i) {
+    const int watch = watch_file({folder.fd, "held" + std::to_string(i), std::nullopt});
+    if (watch < 0) {
+      EXPECT_EQ(errno, EMFILE);
+      break;
+    }
+    held.push_back(watch);
+  }
+  EXPECT_FALSE(held.empty());
+  EXPECT_LT(held.size(), 16u);
+  const fs::path file = dir.path / "new.bin";
+  OutputFile out;
+  std::string reason;
+  EXPECT_FALSE(open_for_writing(file.string(), &out, &reason));
+  EXPECT_EQ(reason, "Too many open files");
+  EXPECT_FALSE(fs::exists(file));
+
+  // One watch free again: the file is made, watched, and goes when dropped.
+  forget_file(&held.back());
+  held.pop_back();
+  ASSERT_TRUE(open_for_writing(file.string(), &out, &reason)) << reason;
+  EXPECT_TRUE(fs::exists(file));
+  drop_output(&out);
+  EXPECT_FALSE(fs::exists(file));
+  for (int& watch : held) forget_file(&watch);
+#endif
 }
 
 TEST(SameFile, SeesThroughLinksAndSpellings) {

@@ -238,6 +238,11 @@ struct RunOptions {
   /// ("fsync:signal=TERM:when=1").
   std::string traced{};
   std::string inject{};
+  /// Only the calls on this file (strace -P, an absolute path) are traced,
+  /// and counted by `inject`'s when=: the loader's own reads don't count.
+  std::string traced_path{};
+  /// How many descriptors the program may hold open (ulimit -n).
+  rlim_t open_files_limit = RLIM_INFINITY;
   /// Sends this signal as soon as the file `made` exists in the folder.
   int signal = 0;
   std::string made{};
@@ -285,6 +290,7 @@ inline Outcome run_in(const fs::path& dir, const std::vector<std::string>& args,
   if (!options.traced.empty()) {
     argv_text = {strace_binary, "-qq", "-o", trace_path.string(), "-e", "trace=" + options.traced};
     if (!options.inject.empty()) argv_text.insert(argv_text.end(), {"-e", "inject=" + options.inject});
+    if (!options.traced_path.empty()) argv_text.insert(argv_text.end(), {"-P", options.traced_path});
   }
   if (!options.host_program) {
     const std::vector<std::string> runner = target_runner();
@@ -331,6 +337,13 @@ inline Outcome run_in(const fs::path& dir, const std::vector<std::string>& args,
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
     const rlimit memory{options.address_space_limit, options.address_space_limit};
     if (::setrlimit(RLIMIT_AS, &memory) != 0) ::_exit(126);
+    if (options.open_files_limit != RLIM_INFINITY) {
+      // The program starts with the standard three alone, as from a shell,
+      // so that the limit falls where the row means it to.
+      for (int fd = 3; fd < 1024; ++fd) ::close(fd);
+      const rlimit open_files{options.open_files_limit, options.open_files_limit};
+      if (::setrlimit(RLIMIT_NOFILE, &open_files) != 0) ::_exit(126);
+    }
     if (options.as_nobody && (::setgroups(options.groups.size(), options.groups.data()) != 0 ||
                               ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
       ::_exit(126);

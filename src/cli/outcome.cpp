@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "files/arguments.h"
+#include "files/cleanup.h"
 #include "text_util.h"
 
 namespace bitloom {
@@ -65,6 +66,14 @@ std::string program_name(std::string_view argv0, std::string_view fallback) {
     name.remove_suffix(program_suffix.size());
   }
   return std::string(name.empty() ? fallback : name);
+}
+
+int remove_files_left(int status, const std::string& program) {
+  for (const std::string& left : remove_watched_files()) {
+    print_formatted(stderr, "%s: error: %s\n", program.c_str(), left.c_str());
+    if (status == 0) status = 1;
+  }
+  return status;
 }
 
 }  // namespace bitloom

@@ -60,6 +60,11 @@ std::optional<int> report_command_line(CommandLineOutcome outcome, const std::st
                                        const OptionTable& table, const std::string& program,
                                        const StandardStreams& streams);
 
+/// What main does last: removes the files the run made and didn't keep,
+/// and names on stderr each one that can't be removed, which makes a status
+/// of 0 a 1. Returns the status to exit with.
+int remove_files_left(int status, const std::string& program);
+
 /// The name the program was started under, without directories (and on
 /// Windows without ".exe").
 std::string program_name(std::string_view argv0, std::string_view fallback);

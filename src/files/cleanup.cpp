@@ -9,6 +9,8 @@
 
 #include <array>
 #include <atomic>
+#include <string>
+#include <vector>
 
 namespace bitloom {
 namespace {
@@ -44,6 +46,9 @@ struct Watched {
   char name[256] = {};  // a name in a folder has at most 255 bytes
   bool only_if_empty = false;
   FileIdentity made;
+  // Set when removing it outside a signal handler failed: the errno value.
+  // The slot then keeps the name until the program's last removal reports it.
+  int left = 0;
 };
 
 static_assert(sizeof(sigset_t) <= sizeof(SignalsHeld::previous), "a signal mask fits SignalsHeld");
@@ -62,9 +67,10 @@ sigset_t handled_set() {
   return set;
 }
 
-// Async-signal-safe: only fstatat, unlinkat and close.
-void remove_one(Watched& w) {
-  if (w.in_use == 0) return;
+// Async-signal-safe: only fstatat, unlinkat and close. Returns 0, or the
+// errno value of a removal that failed; a file already gone is no failure.
+int remove_one(Watched& w) {
+  if (w.in_use == 0) return 0;
   w.in_use = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   struct stat st {};
@@ -72,12 +78,20 @@ void remove_one(Watched& w) {
       !w.only_if_empty || (::fstatat(w.folder, w.name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
                            S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_dev) == w.made.device &&
                            static_cast<std::uint64_t>(st.st_ino) == w.made.number && st.st_size == 0);
-  if (remove) ::unlinkat(w.folder, w.name, 0);
+  const int error = !remove || ::unlinkat(w.folder, w.name, 0) == 0 || errno == ENOENT ? 0 : errno;
   ::close(w.folder);
   w.folder = -1;
+  return error;
+}
+
+// Outside a signal handler, with the signals held: a file that can't be
+// removed is kept in mind, so that the program says so before it exits.
+void remove_and_check(Watched& w) {
+  if (const int error = remove_one(w); error != 0) w.left = error;
 }
 
 void on_signal(int sig) {
+  // Nothing can be told from here: a file that stays, stays.
   for (Watched& w : watched) remove_one(w);
   // Then end as the signal would have ended the program without us, so
   // that the shell and make see the same status.
@@ -114,20 +128,27 @@ SignalsHeld::SignalsHeld() : previous{} {
 SignalsHeld::~SignalsHeld() { ::sigprocmask(SIG_SETMASK, previous_mask(this), nullptr); }
 
 int watch_file(const WatchedFile& file) {
-  if (file.name.size() >= sizeof(Watched::name)) return -1;
-  const SignalsHeld held;
-  for (std::size_t i = 0; i < watched.size(); ++i) {
-    Watched& w = watched[i];
-    if (w.in_use != 0) continue;
-    w.folder = ::fcntl(file.folder, F_DUPFD_CLOEXEC, 3);
-    if (w.folder < 0) return -1;
-    std::memcpy(w.name, file.name.c_str(), file.name.size() + 1);
-    w.only_if_empty = file.made.has_value();
-    w.made = file.made.value_or(FileIdentity{});
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    w.in_use = 1;
-    return static_cast<int>(i);
+  int error = ENAMETOOLONG;
+  if (file.name.size() < sizeof(Watched::name)) {
+    error = EMFILE;  // every slot taken, unless one is free below
+    const SignalsHeld held;
+    for (std::size_t i = 0; i < watched.size(); ++i) {
+      Watched& w = watched[i];
+      if (w.in_use != 0 || w.left != 0) continue;
+      w.folder = ::fcntl(file.folder, F_DUPFD_CLOEXEC, 3);
+      if (w.folder < 0) {
+        error = errno;
+        break;
+      }
+      std::memcpy(w.name, file.name.c_str(), file.name.size() + 1);
+      w.only_if_empty = file.made.has_value();
+      w.made = file.made.value_or(FileIdentity{});
+      std::atomic_signal_fence(std::memory_order_seq_cst);
+      w.in_use = 1;
+      return static_cast<int>(i);
+    }
   }
+  errno = error;
   return -1;
 }
 
@@ -145,13 +166,20 @@ void forget_file(int* watch) {
 void remove_watched_file(int* watch) {
   if (*watch < 0) return;
   const SignalsHeld held;
-  remove_one(watched[static_cast<std::size_t>(*watch)]);
+  remove_and_check(watched[static_cast<std::size_t>(*watch)]);
   *watch = -1;
 }
 
-void remove_watched_files() {
+std::vector<std::string> remove_watched_files() {
   const SignalsHeld held;
-  for (Watched& w : watched) remove_one(w);
+  std::vector<std::string> left;
+  for (Watched& w : watched) {
+    remove_and_check(w);
+    if (w.left == 0) continue;
+    left.push_back(std::string("'") + w.name + "' can't be removed: " + std::strerror(w.left));
+    w.left = 0;
+  }
+  return left;
 }
 
 }  // namespace bitloom

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace bitloom {
 
@@ -47,17 +48,25 @@ struct SignalsHeld {
   SignalsHeld& operator=(const SignalsHeld&) = delete;
 };
 
-/// Watches `file`. Returns the watch, or -1 when none is free.
+/// Watches `file`. Returns the watch, or -1 with errno set when it can't be
+/// watched: EMFILE when every watch is taken or no handle is left to hold
+/// its folder, ENAMETOOLONG when its name is longer than a name in a folder
+/// can be. A file that isn't watched must not be kept: nothing would remove
+/// it should the program end early.
 int watch_file(const WatchedFile& file);
 
 /// Stops watching; the file stays. Sets `watch` to -1; -1 is no watch.
 void forget_file(int* watch);
 
 /// Removes the watched file now (under the rule of WatchedFile::made), stops
-/// watching it and sets `watch` to -1.
+/// watching it and sets `watch` to -1. A file that can't be removed is
+/// named by remove_watched_files().
 void remove_watched_file(int* watch);
 
-/// Removes every watched file, as the program does before it exits.
-void remove_watched_files();
+/// Removes every watched file, as the program does before it exits. Returns
+/// a line for each file that could not be removed, now or earlier in the
+/// run ("'quorvel.bin' can't be removed: Permission denied"), for the
+/// program to report.
+std::vector<std::string> remove_watched_files();
 
 }  // namespace bitloom

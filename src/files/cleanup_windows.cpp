@@ -4,9 +4,11 @@
 // seeing a half-made watch. Windows also has no calls relative to an open
 // folder, so a watch names its file by the whole path (see open_windows.cpp).
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "files/cleanup.h"
 #include "files/windows_support.h"
@@ -19,6 +21,10 @@ struct Watched {
   std::wstring path;
   bool only_if_empty = false;
   FileIdentity made;  ///< of the file that was made
+  // Why removing it failed; the slot then keeps the path until the
+  // program's last removal reports it. Set by the handler's removal too,
+  // which has no way to tell anyone.
+  DWORD left = 0;
 };
 
 // The one piece of global state, as on POSIX: the handler has nowhere else
@@ -56,7 +62,9 @@ void remove_one(Watched& w) {
        ((std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow) == w.made.number &&
        info.nFileSizeHigh == 0 && info.nFileSizeLow == 0);
   // A file still open elsewhere (with delete sharing) goes when it closes.
-  if (remove) ::DeleteFileW(w.path.c_str());
+  if (remove && ::DeleteFileW(w.path.c_str()) == 0 && ::GetLastError() != ERROR_FILE_NOT_FOUND) {
+    w.left = ::GetLastError();
+  }
 }
 
 BOOL WINAPI on_console_event(DWORD event) {
@@ -89,14 +97,18 @@ SignalsHeld::~SignalsHeld() { watches().lock.unlock(); }
 
 int watch_file(const WatchedFile& file) {
   std::wstring path;
-  if (!to_wide(file.name, &path)) return -1;
+  if (!to_wide(file.name, &path)) {
+    errno = ENAMETOOLONG;  // no name Windows could hold
+    return -1;
+  }
   const std::lock_guard<std::recursive_mutex> held(watches().lock);
   std::array<Watched, 4>& files = watches().files;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    if (files[i].in_use) continue;
+    if (files[i].in_use || files[i].left != 0) continue;
     files[i] = Watched{true, path, file.made.has_value(), file.made.value_or(FileIdentity{})};
     return static_cast<int>(i);
   }
+  errno = EMFILE;
   return -1;
 }
 
@@ -114,9 +126,16 @@ void remove_watched_file(int* watch) {
   *watch = -1;
 }
 
-void remove_watched_files() {
+std::vector<std::string> remove_watched_files() {
   const std::lock_guard<std::recursive_mutex> held(watches().lock);
-  for (Watched& w : watches().files) remove_one(w);
+  std::vector<std::string> left;
+  for (Watched& w : watches().files) {
+    remove_one(w);
+    if (w.left == 0) continue;
+    left.push_back("'" + to_utf8(w.path) + "' can't be removed: " + error_words(w.left));
+    w.left = 0;
+  }
+  return left;
 }
 
 }  // namespace bitloom

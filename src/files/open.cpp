@@ -113,6 +113,30 @@ bool read_link(int folder, const std::string& name, std::size_t size_hint, std::
   }
 }
 
+// Makes `name` in `folder`, empty, and watches it, as one step to a signal
+// handler; 0 or the errno value. A file that can't be watched goes again at
+// once, since nothing could remove it if the program ended early, and
+// `reason` says why; it says so too when that removal fails.
+int make_watched(int folder, const std::string& name, UniqueFd* handle, int* watch, std::string* reason) {
+  const SignalsHeld held;
+  handle->reset(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+  if (handle->fd < 0) return errno;
+  struct stat made {};
+  *watch = ::fstat(handle->fd, &made) != 0
+               ? -1
+               : watch_file({folder, name,
+                             FileIdentity{static_cast<std::uint64_t>(made.st_dev),
+                                          static_cast<std::uint64_t>(made.st_ino)}});
+  if (*watch >= 0) return 0;
+  const int error = errno;
+  handle->reset();
+  *reason = std::strerror(error);
+  if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) {
+    *reason += std::string("; the empty file made for it stays: ") + std::strerror(errno);
+  }
+  return error;
+}
+
 }  // namespace
 
 bool find_place(const std::string& path, Place* place, std::string* reason) {
@@ -185,15 +209,11 @@ bool open_for_writing(const std::string& path, OutputFile* out, std::string* rea
     error = errno;  // before anything else can change it
     opened.handle.reset(fd);
     if (opened.handle.fd >= 0 || error != ENOENT || opened.place.open_file) break;
-    const SignalsHeld held;
-    fd = ::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    error = errno;
-    opened.handle.reset(fd);
-    struct stat made {};
-    if (opened.handle.fd >= 0 && ::fstat(opened.handle.fd, &made) == 0) {
-      opened.watch = watch_file(
-          {folder, opened.place.name,
-           FileIdentity{static_cast<std::uint64_t>(made.st_dev), static_cast<std::uint64_t>(made.st_ino)}});
+    std::string unwatched;
+    error = make_watched(folder, opened.place.name, &opened.handle, &opened.watch, &unwatched);
+    if (!unwatched.empty()) {
+      *reason = unwatched;
+      return false;
     }
     if (opened.handle.fd >= 0 || error != EEXIST) break;  // EEXIST: made meanwhile; open it as it is
   }

@@ -129,11 +129,25 @@ bool open_for_writing(const std::string& path, OutputFile* out, std::string* rea
       return false;
     if (!find_place(path, &opened.place, reason)) return false;
     BY_HANDLE_FILE_INFORMATION made{};
-    if (created && identity(handle_of(opened.handle.fd), &made)) {
+    std::string unwatched;
+    if (created && !identity(handle_of(opened.handle.fd), &made)) {
+      unwatched = error_words(::GetLastError());
+    } else if (created) {
       opened.watch =
           watch_file({-1, opened.place.name,
                       FileIdentity{made.dwVolumeSerialNumber,
                                    (std::uint64_t{made.nFileIndexHigh} << 32) | made.nFileIndexLow}});
+      if (opened.watch < 0) unwatched = errno_words(errno);
+    }
+    if (!unwatched.empty()) {
+      // Unwatched, it would stay if the program ended early: it goes now.
+      opened.handle.reset();
+      *reason = unwatched;
+      std::wstring wide;
+      if (to_wide(opened.place.name, &wide) && ::DeleteFileW(long_path(wide).c_str()) == 0) {
+        *reason += "; the empty file made for it stays: " + error_words(::GetLastError());
+      }
+      return false;
     }
   }
   *out = std::move(opened);

@@ -277,7 +277,9 @@ struct Temporary {
 };
 
 // Makes a new, private temporary file in `folder`; 0 or the errno value.
-int make_temporary(int folder, Temporary* temp) {
+// `left` gets the errno value of removing a file that was made but couldn't
+// be watched, when that fails.
+int make_temporary(int folder, Temporary* temp, int* left) {
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     temp->name = temporary_name(attempt);
     const SignalsHeld held;
@@ -287,7 +289,12 @@ int make_temporary(int folder, Temporary* temp) {
     if (fd >= 0) {
       temp->fd.reset(fd);
       temp->watch = watch_file({folder, temp->name, std::nullopt});
-      return 0;
+      if (temp->watch >= 0) return 0;
+      // Unwatched, it would stay if the program ended early: it goes now.
+      const int unwatched = errno;
+      temp->fd.reset();
+      if (::unlinkat(folder, temp->name.c_str(), 0) != 0 && errno != ENOENT) *left = errno;
+      return unwatched;
     }
     if (error != EEXIST) return error;
   }
@@ -345,7 +352,13 @@ bool replace_file(const OutputFile& out, std::string_view content, std::string* 
 
   const int folder = out.place.folder.fd;
   Temporary temp;
-  if (const int error = make_temporary(folder, &temp); error != 0) {
+  int left = 0;
+  if (const int error = make_temporary(folder, &temp, &left); error != 0) {
+    if (left != 0) {
+      *err = std::string(std::strerror(error)) + "; the temporary file '" + temp.name +
+             "' stays: " + std::strerror(left);
+      return false;
+    }
     if (refused(error)) return write_in_place(out, InPlace::folder, content, err, lost);
     return fail(err, error);
   }

@@ -180,6 +180,16 @@ bool replace_file(const OutputFile& out, std::string_view content, std::string* 
     error = handle == INVALID_HANDLE_VALUE ? ::GetLastError() : ERROR_SUCCESS;
     if (handle != INVALID_HANDLE_VALUE) watch = watch_file({-1, to_utf8(temp), std::nullopt});
   }
+  if (handle != INVALID_HANDLE_VALUE && watch < 0) {
+    // Unwatched, it would stay if the program ended early: it goes now.
+    const int unwatched = errno;
+    ::CloseHandle(handle);
+    *err = errno_words(unwatched);
+    if (::DeleteFileW(temp.c_str()) == 0) {
+      *err += "; the temporary file '" + to_utf8(temp) + "' stays: " + error_words(::GetLastError());
+    }
+    return false;
+  }
   if (handle == INVALID_HANDLE_VALUE) {
     if (target.exists && (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT)) {
       return write_in_place(target.path, content, err);

@@ -98,6 +98,7 @@ struct Row {
   bool attributes_change = false;  // the image's mode or attributes differ after; `check` says how
   bool stderr_broken = false;      // stderr a pipe nobody reads
   bool slow = false;               // seconds natively, minutes under a sanitizer or an emulator
+  bool kernel_refuses = false;     // so does a kernel that protects symlinks: skipped there
 };
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -252,6 +253,29 @@ constexpr int unnamed_fd = 50;    // the test's own handle on a file it has remo
 
 // Makes `dir` sticky with `perms`, as /tmp is (1777).
 void sticky(const fs::path& dir, fs::perms perms) { fs::permissions(dir, perms | fs::perms::sticky_bit); }
+
+// Good data, a folder "secret" of the one who runs bitloom, and a link
+// "evil" to it of `owner`'s, its target spelled `target` ("secret", or the
+// folder's whole path when empty): an image written to evil/quorvel.bin
+// lands in secret.
+void with_folder_link(const fs::path& dir, const std::string& target, uid_t owner) {
+  with_data(dir, good_data);
+  fs::create_directory(dir / "secret");
+  fs::create_symlink(target.empty() ? (dir / "secret").string() : target, dir / "evil");
+  owned_by(dir / "evil", owner, owner);
+}
+
+// "l1" -> "l2" -> ... -> "l<count>" -> "target.bin", and "d" -> ".", so
+// that d/d/.../l1 leads to target.bin through as many links as it has
+// parts.
+void with_link_chain(const fs::path& dir, int count) {
+  with_data(dir, good_data);
+  fs::create_symlink(".", dir / "d");
+  for (int i = 1; i <= count; ++i) {
+    fs::create_symlink(i < count ? "l" + std::to_string(i + 1) : "target.bin",
+                       dir / ("l" + std::to_string(i)));
+  }
+}
 
 std::string repeat(const std::string& part, int times) {
   std::string out;
@@ -1441,6 +1465,113 @@ std::vector<Row> catalogue() {
        .status = 0,
        .after = After::new_image,
        .needs_root = true},
+      // Links among the folders of the path follow the same rule: another
+      // user's link in /tmp must not steer root's write into root's folders.
+      {.what = "sticky folder, another user's link among the folders: not followed",
+       .setup =
+           [](const fs::path& dir) {
+             with_folder_link(dir, "secret", stranger);
+             sticky(dir, fs::perms::all);
+           },
+       .args = {"-o", "evil/quorvel.bin"},
+       .status = 2,
+       .err = "argument -o/--output: can't open 'evil/quorvel.bin': Permission denied\n",
+       .after = After::absent,
+       .image = "secret/quorvel.bin",
+       .needs_root = true,
+       .kernel_refuses = true},
+      {.what = "sticky folder, another user's folder link with a whole path, for bitloom-unpack",
+       .setup =
+           [](const fs::path& dir) {
+             with_folder_link(dir, "", stranger);
+             write_file(dir / "rom.bin", good_image);
+             sticky(dir, fs::perms::all);
+           },
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", "evil/dump.ini"},
+       .status = 2,
+       .err = "argument -o/--output: can't open 'evil/dump.ini': Permission denied\n",
+       .after = After::absent,
+       .image = "secret/dump.ini",
+       .binary = BITLOOM_UNPACK_BINARY,
+       .needs_root = true,
+       .kernel_refuses = true},
+      {.what = "sticky folder, another user's folder link reached through /proc/self/cwd and secret/..",
+       .setup =
+           [](const fs::path& dir) {
+             with_folder_link(dir, "secret", stranger);
+             sticky(dir, fs::perms::all);
+           },
+       .args = {"-o", "/proc/self/cwd/secret/../evil/quorvel.bin"},
+       .status = 2,
+       .err = "argument -o/--output: can't open '/proc/self/cwd/secret/../evil/quorvel.bin': Permission "
+              "denied\n",
+       .after = After::absent,
+       .image = "secret/quorvel.bin",
+       .needs_root = true,
+       .kernel_refuses = true},
+      {.what = "sticky folder, another user's folder link behind one's own link",
+       .setup =
+           [](const fs::path& dir) {
+             with_folder_link(dir, "secret", stranger);
+             fs::create_symlink("evil/", dir / "mine");
+             sticky(dir, fs::perms::all);
+           },
+       .args = {"-o", "mine/quorvel.bin"},
+       .status = 2,
+       .err = "argument -o/--output: can't open 'mine/quorvel.bin': Permission denied\n",
+       .after = After::absent,
+       .image = "secret/quorvel.bin",
+       .needs_root = true,
+       .kernel_refuses = true},
+      {.what = "sticky folder, the folder owner's link among the folders: followed",
+       .setup =
+           [](const fs::path& dir) {
+             with_folder_link(dir, "secret", stranger);
+             owned_by(dir, stranger, stranger);
+             sticky(dir, fs::perms::all);
+           },
+       .args = {"-o", "evil/quorvel.bin"},
+       .status = 0,
+       .after = After::new_image,
+       .image = "secret/quorvel.bin",
+       .needs_root = true},
+      {.what = "sticky folder, one's own link among the folders: followed",
+       .setup =
+           [](const fs::path& dir) {
+             with_folder_link(dir, "", ::geteuid());
+             sticky(dir, fs::perms::all);
+           },
+       .args = {"-o", "evil/quorvel.bin"},
+       .status = 0,
+       .after = After::new_image,
+       .image = "secret/quorvel.bin",
+       .needs_root = true},
+      {.what = "folder that isn't sticky, another user's link among the folders: followed",
+       .setup =
+           [](const fs::path& dir) {
+             with_folder_link(dir, "secret", stranger);
+             fs::permissions(dir, fs::perms::all);
+           },
+       .args = {"-o", "evil/quorvel.bin"},
+       .status = 0,
+       .after = After::new_image,
+       .image = "secret/quorvel.bin",
+       .needs_root = true},
+      // The links among the folders count toward the same limit of 40.
+      {.what = "40 links, 30 of them among the folders: followed",
+       .setup = [](const fs::path& dir) { with_link_chain(dir, 10); },
+       .args = {"-o", repeat("d/", 30) + "l1"},
+       .status = 0,
+       .after = After::new_image,
+       .image = "target.bin"},
+      {.what = "41 links, 30 of them among the folders: too many",
+       .setup = [](const fs::path& dir) { with_link_chain(dir, 11); },
+       .args = {"-o", repeat("d/", 30) + "l1"},
+       .status = 2,
+       .err = "argument -o/--output: can't open '" + repeat("d/", 30) +
+              "l1': Too many levels of symbolic links\n",
+       .after = After::absent,
+       .image = "target.bin"},
 
       // --- bitloom-unpack never writes over the image it reads ---
       {.what = "bitloom-unpack, the image named by a path longer than PATH_MAX",
@@ -1451,7 +1582,7 @@ std::vector<Row> catalogue() {
        .after = After::old_kept,
        .image = "rom.bin",
        .binary = BITLOOM_UNPACK_BINARY},
-      {.what = "bitloom-unpack, the image at the end of more links than stat() follows",
+      {.what = "bitloom-unpack, the image at the end of 40 links, 28 of them among the folders",
        .setup =
            [](const fs::path& dir) {
              write_file(dir / "rom.bin", good_image);
@@ -1461,7 +1592,7 @@ std::vector<Row> catalogue() {
                                   dir / ("l" + std::to_string(i)));
              }
            },
-       .args = {"-i", "rom.bin", "-p", "bank1", "-o", repeat("d/", 30) + "l1"},
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", repeat("d/", 28) + "l1"},
        .status = 2,
        .err = "' is the image itself; refusing to overwrite it\n",
        .after = After::old_kept,
@@ -1803,9 +1934,20 @@ std::vector<std::string> plain_calls(std::vector<std::string> calls) {
   return calls;
 }
 
+// True where the kernel refuses to follow a link that another user put in
+// a sticky, world-writable folder (Linux's fs.protected_symlinks).
+bool kernel_protects_symlinks() {
+  const fs::path setting = "/proc/sys/fs/protected_symlinks";
+  return fs::exists(setting) && read_file(setting).substr(0, 1) != "0";
+}
+
 // Why a row can't run here, or "" when it can.
 std::string why_not_here(const Row& row) {
   if (row.needs_root && ::geteuid() != 0) return "needs root";
+  if (row.kernel_refuses && kernel_protects_symlinks()) {
+    return "the kernel refuses another user's link here itself (fs.protected_symlinks is not 0), so the row "
+           "can't tell whether bitloom does";
+  }
   if (row.tool != nullptr && !fs::exists(row.tool)) return std::string("needs ") + row.tool;
   if (!row.traced.empty() && !fs::exists(strace_binary)) return std::string("needs ") + strace_binary;
   if (!row.traced.empty() && under_emulator) {

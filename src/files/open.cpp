@@ -91,13 +91,27 @@ bool in_proc(int folder) {
 #endif
 }
 
-// "a/b/c" is folder "a/b/" and name "c"; "c" is folder "" and name "c". A
-// path that ends in a slash names a folder, which "." stands for.
-void split_path(const std::string& path, std::string* folder, std::string* name) {
-  const std::size_t slash = path.rfind('/');
-  *folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  *name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (name->empty()) *name = ".";
+// Puts the parts of `path` on `parts`, the first on top, ahead of those
+// already there. Empty parts ("a//b") name nothing; a path that ends in a
+// slash names a folder, which "." stands for.
+void push_parts(const std::string& path, std::vector<std::string>* parts) {
+  std::vector<std::string> backwards;
+  if (!path.empty() && path.back() == '/') backwards.emplace_back(".");
+  std::size_t end = path.size();
+  while (end > 0) {
+    const std::size_t slash = path.rfind('/', end - 1);
+    const std::size_t begin = slash == std::string::npos ? 0 : slash + 1;
+    if (begin < end) backwards.push_back(path.substr(begin, end - begin));
+    if (slash == std::string::npos) break;
+    end = slash;
+  }
+  parts->insert(parts->end(), backwards.begin(), backwards.end());
+}
+
+// Where a path's walk begins: the root for an absolute one, else the
+// working folder. Negative on failure.
+int walk_start(const std::string& path) {
+  return ::openat(AT_FDCWD, !path.empty() && path[0] == '/' ? "/" : ".", folder_flags);
 }
 
 bool read_link(int folder, const std::string& name, std::size_t size_hint, std::string* target) {
@@ -145,34 +159,54 @@ bool find_place(const std::string& path, Place* place, std::string* reason) {
     return false;
   };
   if (path.empty()) return fail(ENOENT);  // as open("") says
-  std::string folder_path;
-  std::string name;
-  split_path(path, &folder_path, &name);
-  int opened = ::openat(AT_FDCWD, folder_path.empty() ? "." : folder_path.c_str(), folder_flags);
-  if (opened < 0) return fail(errno);
-  UniqueFd folder(opened);
-  for (int links = 0;; ++links) {
+  // The path is walked one part at a time, each folder opened without
+  // following links, so that every link on the way, in the folders as in
+  // the last part, is followed here, under the same rules and limit. The
+  // top of `parts` is the next part; a link's target goes on top.
+  UniqueFd folder(walk_start(path));
+  if (folder.fd < 0) return fail(errno);
+  std::vector<std::string> parts;
+  push_parts(path, &parts);
+  for (int links = 0;;) {
+    std::string name = std::move(parts.back());
+    parts.pop_back();
+    const bool last = parts.empty();
     struct stat st {};
     if (::fstatat(folder.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno != ENOENT) return fail(errno);
+      if (errno != ENOENT || !last) return fail(errno);
       st.st_mode = 0;  // missing: this is where the file will be
     }
-    if (!S_ISLNK(st.st_mode) || in_proc(folder.fd)) {
-      place->open_file = S_ISLNK(st.st_mode);
+    const bool link = S_ISLNK(st.st_mode);
+    const bool proc_link = link && in_proc(folder.fd);
+    if (last && (!link || proc_link)) {
+      place->open_file = proc_link;
       place->folder = std::move(folder);
       place->name = std::move(name);
       return true;
     }
-    if (links == max_links) return fail(ELOOP);
-    if (planted_link(folder.fd, st)) return fail(EACCES);
+    if (link) {
+      if (links == max_links) return fail(ELOOP);
+      ++links;
+      if (planted_link(folder.fd, st)) return fail(EACCES);
+    }
+    if (!link || proc_link) {
+      // A folder on the way, or a /proc link to one (/proc/self/cwd), which
+      // only the kernel can follow. "." and ".." are folders too, so ".."
+      // goes to the parent of where the walk is, links already followed.
+      const int opened = ::openat(folder.fd, name.c_str(), folder_flags | (link ? 0 : O_NOFOLLOW));
+      if (opened < 0) return fail(errno);
+      folder.reset(opened);
+      continue;
+    }
     std::string target;
     if (!read_link(folder.fd, name, static_cast<std::size_t>(st.st_size), &target)) return fail(errno);
-    split_path(target, &folder_path, &name);
-    if (folder_path.empty()) continue;
-    // A target's folder is read relative to the folder of its link.
-    opened = ::openat(folder.fd, folder_path.c_str(), folder_flags);
-    if (opened < 0) return fail(errno);
-    folder.reset(opened);
+    if (target.empty()) return fail(ENOENT);  // as the kernel says of an empty link
+    // A target is read relative to the folder of its link, or from the root.
+    if (target[0] == '/') {
+      folder.reset(walk_start(target));
+      if (folder.fd < 0) return fail(errno);
+    }
+    push_parts(target, &parts);
   }
 }
 

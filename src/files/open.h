@@ -23,12 +23,15 @@ struct Place {
   bool open_file = false;
 };
 
-/// Finds where `path` leads. A symlink in its last part is followed, and so
-/// is each link it leads to, each target read relative to its link's own
-/// folder; the file it ends at need not exist. A link that another user put
-/// in a sticky, world-writable folder such as /tmp is not followed (EACCES),
-/// as the kernel refuses it where it protects symlinks. On failure `reason`
-/// says why, as the system words it (as for ELOOP after 40 links).
+/// Finds where `path` leads, walking it one part at a time. Every symlink
+/// on the way is followed here, among the folders as in the last part, and
+/// so is each link it leads to, each target read relative to its link's own
+/// folder (or from the root); the file it ends at need not exist. A link
+/// that another user put in a sticky, world-writable folder such as /tmp is
+/// not followed (EACCES), wherever it is on the way, as the kernel refuses
+/// it where it protects symlinks. On failure `reason` says why, as the
+/// system words it (as for ELOOP after 40 links, counted over the whole
+/// walk).
 bool find_place(const std::string& path, Place* place, std::string* reason);
 
 /// The image file as the start-up check left it.

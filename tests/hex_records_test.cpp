@@ -80,7 +80,10 @@ TEST(HexRecords, FilesFromObjcopyAndSrecCatReadAsTheBinary) {
     ASSERT_EQ(hex_record_kind(text), row.format);
     RecordImage image;
     RecordError err;
-    ASSERT_TRUE(read_hex_records(text, row.format, &image, &err)) << err.line << ": " << err.message;
+    if (!read_hex_records(text, row.format, &image, &err)) {
+      ADD_FAILURE() << err.line << ": " << err.message;
+      continue;
+    }
     EXPECT_EQ(image.bytes, *row.expected);
     EXPECT_EQ(image.written, row.written);
   }
@@ -157,7 +160,10 @@ TEST(HexRecords, LaysBytesOutByAddressAndFillsTheRestWithFF) {
     SCOPED_TRACE(row.what);
     RecordImage image;
     RecordError err;
-    ASSERT_TRUE(read_hex_records(row.text, row.format, &image, &err)) << err.line << ": " << err.message;
+    if (!read_hex_records(row.text, row.format, &image, &err)) {
+      ADD_FAILURE() << err.line << ": " << err.message;
+      continue;
+    }
     Bytes expected(row.size, 0xFF);
     for (const auto& [address, byte] : row.written) expected[address] = byte;
     EXPECT_EQ(image.bytes, expected);

@@ -177,7 +177,6 @@ std::string pasted_listing_hint(std::string_view line) {
     rest.remove_prefix(group);
     if (rest.empty()) break;
     const std::size_t blanks = std::min(rest.find_first_not_of(' '), rest.size());
-    if (blanks == 0) return "";
     rest.remove_prefix(blanks);
     if (rest.empty() || (xxd ? blanks > 1 : rest.front() == '|')) break;
     if (!xxd && blanks > 2) return "";

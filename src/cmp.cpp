@@ -19,6 +19,7 @@
 #include "files/read_all.h"
 #include "image/checksums.h"
 #include "image/compare.h"
+#include "image/hex_records.h"
 #include "image/pack.h"
 #include "text_util.h"
 #include "unpack.h"
@@ -75,6 +76,35 @@ bool pack_data_file(TextBuffer text, Operand* operand) {
   return true;
 }
 
+std::string hex_address(std::size_t address) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%03zX", address);
+  return text;
+}
+
+// A read-back that programmer software saved as Intel HEX or S-records:
+// its records laid out by address, gaps read as 0xFF.
+bool read_record_file(std::string_view text, RecordFormat format, Operand* operand) {
+  const std::string name = record_format_name(format);
+  RecordImage records;
+  RecordError error;
+  if (!read_hex_records(text, format, &records, &error)) {
+    print_formatted(
+        stderr, "%s\n",
+        diagnostic_line(operand->name, {Severity::error, error.line, error.column, error.message}).c_str());
+    return trouble_with(operand->name, "the " + name + " file can't be read");
+  }
+  const std::size_t size = records.bytes.size();
+  if (size != image_size) {
+    return trouble_with(operand->name, "its " + name + " records fill " + std::to_string(size) + " bytes (" +
+                                           hex_address(0) + " to " + hex_address(size - 1) +
+                                           "); a ROM image holds exactly " + std::to_string(image_size) +
+                                           ", " + hex_address(0) + " to " + hex_address(image_size - 1));
+  }
+  operand->image = std::move(records.bytes);
+  return true;
+}
+
 bool load(const std::string& path, Operand* operand) {
   operand->name = path == standard_stream_name ? "<stdin>" : path;
   UniqueFd fd;
@@ -85,7 +115,10 @@ bool load(const std::string& path, Operand* operand) {
   if (!read_all(fd.fd, max_config_size, &text, &too_large, &reason)) {
     return trouble_with(operand->name, too_large ? too_large_reason() : reason);
   }
+  // Known by content, not by name: a read-back is as often .txt or .dat.
   if (holds_main_line(text.view())) return pack_data_file(std::move(text), operand);
+  if (const RecordFormat format = hex_record_kind(text.view()); format != RecordFormat::none)
+    return read_record_file(text.view(), format, operand);
   if (text.size != image_size) {
     return trouble_with(operand->name, "holds " + std::to_string(text.size) +
                                            " bytes; a ROM image holds exactly " + std::to_string(image_size) +

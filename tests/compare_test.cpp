@@ -254,9 +254,11 @@ TEST(CmpBinary, StatusesAndWhatItSays) {
       {{"bad.ini", "rom.bin"},
        2,
        "",
-       "bad.ini:4:11: error: Bank0 Digit1: '0x1G' is not a number; an item is a whole number such as 12, -3, "
+       "bad.ini:4:11: error: [Bank0] Digit1: '0x1G' is not a number; an item is a whole number such as 12, "
+       "-3, "
        "0x1F, 0o17 or 0b101\n"
-       "bitloom-cmp: bad.ini: error: the LPC data file can't be packed: Bank0 Digit1 (line 4): '0x1G' is not "
+       "bitloom-cmp: bad.ini: error: the LPC data file can't be packed: [Bank0] Digit1 (line 4): '0x1G' is "
+       "not "
        "a number\n"},
       {{}, 2, "", usage + "bitloom-cmp: error: the following arguments are required: FILE1\n"},
       {{"a", "b", "c"}, 2, "", usage + "bitloom-cmp: error: unrecognized arguments: c\n"},

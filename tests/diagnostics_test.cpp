@@ -108,218 +108,273 @@ std::vector<DiagnosticCase> cases() {
         "the "
         "name"},
        1,
-       "Error: Main pack (line 2): %(where)s in 'pack' (line 2) names no key in [Main] or [DEFAULT]"},
+       "Error: [Main] pack (line 2): %(where)s in 'pack' (line 2) names no key in [Main] or [DEFAULT]"},
 
       // --- items ---
       {"010",
        "[Main]\npack = bank0\n[Bank0]\nDigit1 = 1, 010\n",
-       {"bitloom.ini:4:13: error: Bank0 Digit1: '010' is not a number: a decimal number can't begin with 0; "
+       {"bitloom.ini:4:13: error: [Bank0] Digit1: '010' is not a number: a decimal number can't begin with "
+        "0; "
         "write "
         "0o10 for octal or 10 for decimal"},
        1,
-       "Error: Bank0 Digit1 (line 4): '010' is not a number"},
+       "Error: [Bank0] Digit1 (line 4): '010' is not a number"},
       {"08, which is no octal either",
        "[Main]\npack = bank0\n[Bank0]\nDigit1 = -08\n",
-       {"bitloom.ini:4:10: error: Bank0 Digit1: '-08' is not a number: a decimal number can't begin with 0; "
+       {"bitloom.ini:4:10: error: [Bank0] Digit1: '-08' is not a number: a decimal number can't begin with "
+        "0; "
         "write "
         "-8"},
        1,
-       "Error: Bank0 Digit1 (line 4): '-08' is not a number"},
+       "Error: [Bank0] Digit1 (line 4): '-08' is not a number"},
       {"a remark after a value",
        "[Main]\npack = bank0\n[Bank0]\nDigit1 = 0x01, 0x02  # the end\n",
-       {"bitloom.ini:4:16: error: Bank0 Digit1: '0x02  # the end' is not a number: a remark can't follow a "
+       {"bitloom.ini:4:16: error: [Bank0] Digit1: '0x02  # the end' is not a number: a remark can't follow a "
         "value "
         "on its line, so '#' and what follows are part of the value; put the remark on a line of its own"},
        1,
-       "Error: Bank0 Digit1 (line 4): '0x02  # the end' is not a number (items are separated by commas)"},
+       "Error: [Bank0] Digit1 (line 4): '0x02  # the end' is not a number (items are separated by commas)"},
       {"a missing comma",
        "[Main]\npack = bank0\n[Bank0]\nDigit2 = (1 2)\n",
-       {"bitloom.ini:4:11: error: Bank0 Digit2: '1 2' is not a number: a comma is missing between '1' and "
+       {"bitloom.ini:4:11: error: [Bank0] Digit2: '1 2' is not a number: a comma is missing between '1' and "
         "'2'"},
        1,
-       "Error: Bank0 Digit2 (line 4): '1 2' is not a number (items are separated by commas)"},
+       "Error: [Bank0] Digit2 (line 4): '1 2' is not a number (items are separated by commas)"},
       {"'(' on the line after an empty key",
        "[Main]\npack = bank0\n[Bank0]\nDigit3 =\n    (1, 2)\n",
-       {"bitloom.ini:5:5: error: Bank0 Digit3: '(1' is not a number: with nothing after the key's '=', the "
+       {"bitloom.ini:5:5: error: [Bank0] Digit3: '(1' is not a number: with nothing after the key's '=', the "
         "value "
         "begins with a line break and this '(' is part of the first item; put the '(' on the key line"},
        1,
-       "Error: Bank0 Digit3 (line 5): '(1' is not a number"},
+       "Error: [Bank0] Digit3 (line 5): '(1' is not a number"},
       {"an item written in a DEFAULT key taken through %(name)s",
        "[DEFAULT]\nstop = 0x0F, 0o9\n[Main]\npack = bank1\n[Bank1]\nDigit4 = 1, %(stop)s\n",
-       {"bitloom.ini:6:13: error: Bank1 Digit4: '0o9' is not a number" + item_hint,
+       {"bitloom.ini:6:13: error: [Bank1] Digit4: '0o9' is not a number" + item_hint,
         "bitloom.ini:2:14: note: the item is written here, in 'stop', and reaches Digit4 through %(name)s"},
        1,
-       "Error: Bank1 Digit4 (line 6): '0o9' is not a number"},
+       "Error: [Bank1] Digit4 (line 6): '0o9' is not a number"},
       {"an item two references away, traced back",
        "[DEFAULT]\nstop = 0x0F, 0o9\n[Main]\npack = bank1\n[Bank1]\nmid = 1, %(stop)s\nDigit7 = %(mid)s\n",
-       {"bitloom.ini:7:10: error: Bank1 Digit7: '0o9' is not a number" + item_hint,
+       {"bitloom.ini:7:10: error: [Bank1] Digit7: '0o9' is not a number" + item_hint,
         "bitloom.ini:6:10: note: by way of 'mid', which takes %(stop)s here",
         "bitloom.ini:2:14: note: the item is written here, in 'stop', and reaches Digit7 through %(name)s"},
        1,
-       "Error: Bank1 Digit7 (line 7): '0o9' is not a number"},
+       "Error: [Bank1] Digit7 (line 7): '0o9' is not a number"},
       // The trace reads references as substitution does: the name ends at
       // the first ')', so "%(b" inside it is part of the name, not a second
       // reference.
       {"an item traced through a key whose name holds '%('",
        "[Main]\npack = bank0\n[Bank0]\nb = x1,\na%(b = %(b)s\nDigit1 = %(a%(b)s\n",
-       {"bitloom.ini:6:10: error: Bank0 Digit1: 'x1' is not a number" + item_hint,
+       {"bitloom.ini:6:10: error: [Bank0] Digit1: 'x1' is not a number" + item_hint,
         "bitloom.ini:5:8: note: by way of 'a%(b', which takes %(b)s here",
         "bitloom.ini:4:5: note: the item is written here, in 'b', and reaches Digit1 through %(name)s"},
        1,
-       "Error: Bank0 Digit1 (line 6): 'x1' is not a number"},
+       "Error: [Bank0] Digit1 (line 6): 'x1' is not a number"},
       // The ')' that closes the list is the notation's, not text of the item.
       {"an item taken through %(name)s just before the closing ')'",
        "[DEFAULT]\nstop = 0x0F, 0o9\n[Main]\npack = bank1\n[Bank1]\nDigit4 = (0xA5, %(stop)s)\n",
-       {"bitloom.ini:6:17: error: Bank1 Digit4: '0o9' is not a number" + item_hint,
+       {"bitloom.ini:6:17: error: [Bank1] Digit4: '0o9' is not a number" + item_hint,
         "bitloom.ini:2:14: note: the item is written here, in 'stop', and reaches Digit4 through %(name)s"},
        1,
-       "Error: Bank1 Digit4 (line 6): '0o9' is not a number"},
+       "Error: [Bank1] Digit4 (line 6): '0o9' is not a number"},
       {"closing ')'s from two keys",
        "[DEFAULT]\nstop = 0x0F, 0o9\nclose = )\n[Main]\npack = bank1\n[Bank1]\nDigit4 = (0xA5, "
        "%(stop)s%(close)s)\n",
-       {"bitloom.ini:7:17: error: Bank1 Digit4: '0o9' is not a number" + item_hint,
+       {"bitloom.ini:7:17: error: [Bank1] Digit4: '0o9' is not a number" + item_hint,
         "bitloom.ini:2:14: note: the item is written here, in 'stop', and reaches Digit4 through %(name)s"},
        1,
-       "Error: Bank1 Digit4 (line 7): '0o9' is not a number"},
+       "Error: [Bank1] Digit4 (line 7): '0o9' is not a number"},
       {"an item whose ')' a comma follows is made of two keys' text",
        "[DEFAULT]\nstop = 0x0F, 0o9\n[Main]\npack = bank1\n[Bank1]\nDigit4 = (0xA5, %(stop)s), 3\n",
-       {"bitloom.ini:6:1: error: Bank1 Digit4: '0o9)' is not a number" + item_hint +
+       {"bitloom.ini:6:1: error: [Bank1] Digit4: '0o9)' is not a number" + item_hint +
         " (the item is made of text from more than one key)"},
        1,
-       "Error: Bank1 Digit4 (line 6): '0o9)' is not a number"},
+       "Error: [Bank1] Digit4 (line 6): '0o9)' is not a number"},
       {"an item made of two keys' text",
        "[Main]\npack = bank0\n[Bank0]\nx = G\nDigit5 = 1, 0x%(x)s\n",
-       {"bitloom.ini:5:1: error: Bank0 Digit5: '0xG' is not a number" + item_hint +
+       {"bitloom.ini:5:1: error: [Bank0] Digit5: '0xG' is not a number" + item_hint +
         " (the item is made of text from more than one key)"},
        1,
-       "Error: Bank0 Digit5 (line 5): '0xG' is not a number"},
+       "Error: [Bank0] Digit5 (line 5): '0xG' is not a number"},
       {"every fault of the selected banks, none of the others",
        "[Main]\npack = bank0\n[Bank0]\nDigit1 = 1, x\nDigit2 = ,\n  y\n[Bank1]\nDigit1 = z\n",
-       {"bitloom.ini:4:13: error: Bank0 Digit1: 'x' is not a number" + item_hint,
-        "bitloom.ini:5:10: error: Bank0 Digit2: a number is missing before ','; remove the extra comma or "
+       {"bitloom.ini:4:13: error: [Bank0] Digit1: 'x' is not a number" + item_hint,
+        "bitloom.ini:5:10: error: [Bank0] Digit2: a number is missing before ','; remove the extra comma or "
         "put the "
         "number in",
-        "bitloom.ini:6:3: error: Bank0 Digit2: 'y' is not a number" + item_hint},
+        "bitloom.ini:6:3: error: [Bank0] Digit2: 'y' is not a number" + item_hint},
        1,
-       "Error: Bank0 Digit1 (line 4): 'x' is not a number"},
+       "Error: [Bank0] Digit1 (line 4): 'x' is not a number"},
       {"twenty errors, then a count",
        "[Main]\npack = bank0\n[Bank0]\nDigit1 = " + bad_items(22) + "\n",
        {},
        1,
-       "Error: Bank0 Digit1 (line 4): 'x1' is not a number"},
+       "Error: [Bank0] Digit1 (line 4): 'x1' is not a number"},
 
       // --- items pasted from C source or a hex dump ---
       {"braces around a list",
        "[Main]\npack = bank0\n[Bank0]\nDigit1 = {0xA5, 0x4D}\n",
-       {"bitloom.ini:4:10: error: Bank0 Digit1: '{0xA5' is not a number: braces and brackets aren't list "
+       {"bitloom.ini:4:10: error: [Bank0] Digit1: '{0xA5' is not a number: braces and brackets aren't list "
         "marks "
         "here; put the list in ( ) or in none",
-        "bitloom.ini:4:17: error: Bank0 Digit1: '0x4D}' is not a number: braces and brackets aren't list "
+        "bitloom.ini:4:17: error: [Bank0] Digit1: '0x4D}' is not a number: braces and brackets aren't list "
         "marks "
         "here; put the list in ( ) or in none"},
        1,
-       "Error: Bank0 Digit1 (line 4): '{0xA5' is not a number"},
+       "Error: [Bank0] Digit1 (line 4): '{0xA5' is not a number"},
       {"brackets around a list",
        "[Main]\npack = bank0\n[Bank0]\nDigit1 = [0xA5, 0x4D]\n",
-       {"bitloom.ini:4:10: error: Bank0 Digit1: '[0xA5' is not a number: braces and brackets aren't list "
+       {"bitloom.ini:4:10: error: [Bank0] Digit1: '[0xA5' is not a number: braces and brackets aren't list "
         "marks "
         "here; put the list in ( ) or in none",
-        "bitloom.ini:4:17: error: Bank0 Digit1: '0x4D]' is not a number: braces and brackets aren't list "
+        "bitloom.ini:4:17: error: [Bank0] Digit1: '0x4D]' is not a number: braces and brackets aren't list "
         "marks "
         "here; put the list in ( ) or in none"},
        1,
-       "Error: Bank0 Digit1 (line 4): '[0xA5' is not a number"},
+       "Error: [Bank0] Digit1 (line 4): '[0xA5' is not a number"},
       {"braces and the ';' that ends a C statement",
        "[Main]\npack = bank0\n[Bank0]\nDigit1 = {0x69, 0xFB};\n",
-       {"bitloom.ini:4:10: error: Bank0 Digit1: '{0x69' is not a number: braces and brackets aren't list "
+       {"bitloom.ini:4:10: error: [Bank0] Digit1: '{0x69' is not a number: braces and brackets aren't list "
         "marks "
         "here; put the list in ( ) or in none",
-        "bitloom.ini:4:17: error: Bank0 Digit1: '0xFB};' is not a number: remove the trailing ';', and "
+        "bitloom.ini:4:17: error: [Bank0] Digit1: '0xFB};' is not a number: remove the trailing ';', and "
         "braces "
         "and brackets aren't list marks here; put the list in ( ) or in none"},
        1,
-       "Error: Bank0 Digit1 (line 4): '{0x69' is not a number"},
+       "Error: [Bank0] Digit1 (line 4): '{0x69' is not a number"},
       {"a trailing ';'",
        "[Main]\npack = bank0\n[Bank0]\nDigit1 = (0x69, 0xFB);\n",
-       {"bitloom.ini:4:17: error: Bank0 Digit1: '0xFB);' is not a number: remove the trailing ';'"},
+       {"bitloom.ini:4:17: error: [Bank0] Digit1: '0xFB);' is not a number: remove the trailing ';'"},
        1,
-       "Error: Bank0 Digit1 (line 4): '0xFB);' is not a number"},
+       "Error: [Bank0] Digit1 (line 4): '0xFB);' is not a number"},
       // A '#' is no C statement's end: it starts a remark, even as the last byte.
       {"a bare '#' after the value's last item",
        "[Main]\npack = bank0\n[Bank0]\nDigit1 = 0x01, 0xFB #\n",
-       {"bitloom.ini:4:16: error: Bank0 Digit1: '0xFB #' is not a number: a remark can't follow a value on "
+       {"bitloom.ini:4:16: error: [Bank0] Digit1: '0xFB #' is not a number: a remark can't follow a value on "
         "its line, so '#' and what follows are part of the value; put the remark on a line of its own"},
        1,
-       "Error: Bank0 Digit1 (line 4): '0xFB #' is not a number (items are separated by commas)"},
+       "Error: [Bank0] Digit1 (line 4): '0xFB #' is not a number (items are separated by commas)"},
       // Only the value's last item: a ';' before a comma starts no statement's end.
       {"a ';' that isn't the value's last",
        "[Main]\npack = bank0\n[Bank0]\nDigit1 = 0x69;, 0xFB\n",
-       {"bitloom.ini:4:10: error: Bank0 Digit1: '0x69;' is not a number: a remark can't follow a value on "
+       {"bitloom.ini:4:10: error: [Bank0] Digit1: '0x69;' is not a number: a remark can't follow a value on "
         "its "
         "line, so ';' and what follows are part of the value; put the remark on a line of its own"},
        1,
-       "Error: Bank0 Digit1 (line 4): '0x69;' is not a number"},
+       "Error: [Bank0] Digit1 (line 4): '0x69;' is not a number"},
       {"a hex dump",
        "[Main]\npack = bank0\n[Bank0]\nDigit1 = A5 4D\nDigit2 = DE AD BE EF 01\n",
-       {"bitloom.ini:4:10: error: Bank0 Digit1: 'A5 4D' is not a number: hex bytes need 0x, and items need "
+       {"bitloom.ini:4:10: error: [Bank0] Digit1: 'A5 4D' is not a number: hex bytes need 0x, and items need "
         "commas: write 0xA5, 0x4D",
-        "bitloom.ini:5:10: error: Bank0 Digit2: 'DE AD BE EF 01' is not a number: hex bytes need 0x, and "
+        "bitloom.ini:5:10: error: [Bank0] Digit2: 'DE AD BE EF 01' is not a number: hex bytes need 0x, and "
         "items "
         "need commas: write 0xDE, 0xAD, 0xBE, 0xEF, ..."},
        1,
-       "Error: Bank0 Digit1 (line 4): 'A5 4D' is not a number"},
+       "Error: [Bank0] Digit1 (line 4): 'A5 4D' is not a number"},
       {"a hex dump pasted over two lines",
        "[Main]\npack = bank0\n[Bank0]\nDigit1 = A5 4D CA 18\n  DE AD\n",
-       {"bitloom.ini:4:10: error: Bank0 Digit1: 'A5 4D CA 18\\nDE AD' is not a number: hex bytes need 0x, "
+       {"bitloom.ini:4:10: error: [Bank0] Digit1: 'A5 4D CA 18\\nDE AD' is not a number: hex bytes need 0x, "
         "and "
         "items need commas: write 0xA5, 0x4D, 0xCA, 0x18, ..."},
        1,
-       "Error: Bank0 Digit1 (line 4): 'A5 4D CA 18\\nDE AD' is not a number"},
+       "Error: [Bank0] Digit1 (line 4): 'A5 4D CA 18\\nDE AD' is not a number"},
+      // The listings of xxd and hexdump -C: an offset, hex bytes, their text.
+      {"an xxd line, and xxd lines pasted as a list",
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 = 00000000: a54d ca18  .M..\nDigit2 = (\n  00000000: a54d "
+       "ca18 0102  .M....\n  00000006: 0304  ..\n  )\n",
+       {"bitloom.ini:4:10: error: [Bank0] Digit1: '00000000: a54d ca18  .M..' is not a number: this is a "
+        "line "
+        "of a listing that xxd prints: an offset, hex bytes and their text. The value takes the bytes alone, "
+        "as items: 0xa5, 0x4d, 0xca, 0x18"
+        "; 'xxd -i FILE' writes a file's bytes so",
+        "bitloom.ini:6:3: error: [Bank0] Digit2: '00000000: a54d ca18 0102  .M....\\n00000006: 0304  ..' is "
+        "not a number: this is a line of a listing that xxd prints: an offset, hex bytes and their text. The "
+        "value takes the bytes alone, as items: 0xa5, 0x4d, 0xca, 0x18, ..."
+        "; 'xxd -i FILE' writes a file's bytes so"},
+       1,
+       "Error: [Bank0] Digit1 (line 4): '00000000: a54d ca18  .M..' is not a number"},
+      // The '%' in the text column, 63 bytes into the line, stops the
+      // substitution before the item is read.
+      {"hexdump -C lines, one with a '%' in its text",
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 = 00000000  a5 4d 25 18 00 00 00 00  00 00 00 00 00 00 00 00  "
+       "|.M%.............|\nDigit2 = 00000010  01 02 03  |...|\n",
+       {"bitloom.ini:4:73: error: stray '%' in 'Digit1': this is a line of a listing that hexdump -C prints: "
+        "an offset, hex bytes and their text. The value takes the bytes alone, as items: 0xa5, 0x4d, 0x25, "
+        "0x18, ..."
+        "; 'xxd -i FILE' writes a file's bytes so",
+        "bitloom.ini:5:10: error: [Bank0] Digit2: '00000010  01 02 03  |...|' is not a number: this is a "
+        "line "
+        "of a listing that hexdump -C prints: an offset, hex bytes and their text. The value takes the bytes "
+        "alone, as items: 0x01, 0x02, 0x03"
+        "; 'xxd -i FILE' writes a file's bytes so"},
+       1,
+       "Error: [Bank0] Digit1 (line 4): a '%' must be written '%%' or start '%(name)s', got '%...........' "
+       "in "
+       "'Digit1' (line 4)"},
+      {"non-breaking spaces",
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 =\xC2\xA0"
+       "0x4D, 0x4E\nDigit2 = 0x01,\xE2\x80\xAF"
+       "0x02\n",
+       {"bitloom.ini:4:9: error: [Bank0] Digit1: '\\xC2\\xA00x4D' is not a number: '\\xC2\\xA0' is a "
+        "non-breaking space (U+00A0), as text copied from a PDF or a web page has; type a plain space in its "
+        "place",
+        "bitloom.ini:5:15: error: [Bank0] Digit2: '\\xE2\\x80\\xAF0x02' is not a number: '\\xE2\\x80\\xAF' "
+        "is "
+        "a narrow non-breaking space (U+202F), as text copied from a PDF or a web page has; type a plain "
+        "space in its place"},
+       1,
+       "Error: [Bank0] Digit1 (line 4): '\\xC2\\xA00x4D' is not a number"},
       // Pairs that all read as decimals may be items with a comma forgotten
       // or a dump: adding the commas alone would pack 10 where 0x10 was meant.
       {"decimal pairs read both ways",
        "[Main]\npack = bank0\n[Bank0]\nDigit1 = 10 20\nDigit2 = 10 20 30 40 50\nDigit3 = 1 2\n",
-       {"bitloom.ini:4:10: error: Bank0 Digit1: '10 20' is not a number: a comma is missing between '10' and "
+       {"bitloom.ini:4:10: error: [Bank0] Digit1: '10 20' is not a number: a comma is missing between '10' "
+        "and "
         "'20'; or, if they are hex bytes from a dump, write 0x10, 0x20",
-        "bitloom.ini:5:10: error: Bank0 Digit2: '10 20 30 40 50' is not a number: a comma is missing between "
+        "bitloom.ini:5:10: error: [Bank0] Digit2: '10 20 30 40 50' is not a number: a comma is missing "
+        "between "
         "'10' and '20'; or, if they are hex bytes from a dump, write 0x10, 0x20, 0x30, 0x40, ...",
-        "bitloom.ini:6:10: error: Bank0 Digit3: '1 2' is not a number: a comma is missing between '1' and "
+        "bitloom.ini:6:10: error: [Bank0] Digit3: '1 2' is not a number: a comma is missing between '1' and "
         "'2'"},
        1,
-       "Error: Bank0 Digit1 (line 4): '10 20' is not a number (items are separated by commas)"},
+       "Error: [Bank0] Digit1 (line 4): '10 20' is not a number (items are separated by commas)"},
       {"C comments",
        "[Main]\npack = bank0\n[Bank0]\nDigit1 = 0xA5, 0x4D /* end */\nDigit2 = 0x01 // start\n",
-       {"bitloom.ini:4:16: error: Bank0 Digit1: '0x4D /* end */' is not a number: C comments aren't remarks "
+       {"bitloom.ini:4:16: error: [Bank0] Digit1: '0x4D /* end */' is not a number: C comments aren't "
+        "remarks "
         "here; put the remark on a line of its own, after # or ;",
-        "bitloom.ini:5:10: error: Bank0 Digit2: '0x01 // start' is not a number: C comments aren't remarks "
+        "bitloom.ini:5:10: error: [Bank0] Digit2: '0x01 // start' is not a number: C comments aren't remarks "
         "here; put the remark on a line of its own, after # or ;"},
        1,
-       "Error: Bank0 Digit1 (line 4): '0x4D /* end */' is not a number (items are separated by commas)"},
+       "Error: [Bank0] Digit1 (line 4): '0x4D /* end */' is not a number (items are separated by commas)"},
       {"a remark that ends in a bracket or holds '//' is still a remark",
        "[Main]\npack = bank0\n[Bank0]\nDigit1 = 0x02 # see [Bank1]\nDigit2 = 0x03 ; {old}\nDigit3 = 0x04 # "
        "http://x\n",
-       {"bitloom.ini:4:10: error: Bank0 Digit1: '0x02 # see [Bank1]' is not a number: a remark can't follow "
+       {"bitloom.ini:4:10: error: [Bank0] Digit1: '0x02 # see [Bank1]' is not a number: a remark can't "
+        "follow "
         "a "
         "value on its line, so '#' and what follows are part of the value; put the remark on a line of its "
         "own",
-        "bitloom.ini:5:10: error: Bank0 Digit2: '0x03 ; {old}' is not a number: a remark can't follow a "
+        "bitloom.ini:5:10: error: [Bank0] Digit2: '0x03 ; {old}' is not a number: a remark can't follow a "
         "value "
         "on its line, so ';' and what follows are part of the value; put the remark on a line of its own",
-        "bitloom.ini:6:10: error: Bank0 Digit3: '0x04 # http://x' is not a number: a remark can't follow a "
+        "bitloom.ini:6:10: error: [Bank0] Digit3: '0x04 # http://x' is not a number: a remark can't follow a "
         "value on its line, so '#' and what follows are part of the value; put the remark on a line of its "
         "own"},
        1,
-       "Error: Bank0 Digit1 (line 4): '0x02 # see [Bank1]' is not a number (items are separated by commas)"},
+       "Error: [Bank0] Digit1 (line 4): '0x02 # see [Bank1]' is not a number (items are separated by "
+       "commas)"},
       {"C suffixes",
        "[Main]\npack = bank0\n[Bank0]\nDigit1 = 0xA5U, 0xA5u, 165L, 200UL\n",
-       {"bitloom.ini:4:10: error: Bank0 Digit1: '0xA5U' is not a number: remove the C suffix 'U': write 0xA5",
-        "bitloom.ini:4:17: error: Bank0 Digit1: '0xA5u' is not a number: remove the C suffix 'u': write 0xA5",
-        "bitloom.ini:4:24: error: Bank0 Digit1: '165L' is not a number: remove the C suffix 'L': write 165",
-        "bitloom.ini:4:30: error: Bank0 Digit1: '200UL' is not a number: remove the C suffix 'UL': write "
+       {"bitloom.ini:4:10: error: [Bank0] Digit1: '0xA5U' is not a number: remove the C suffix 'U': write "
+        "0xA5",
+        "bitloom.ini:4:17: error: [Bank0] Digit1: '0xA5u' is not a number: remove the C suffix 'u': write "
+        "0xA5",
+        "bitloom.ini:4:24: error: [Bank0] Digit1: '165L' is not a number: remove the C suffix 'L': write 165",
+        "bitloom.ini:4:30: error: [Bank0] Digit1: '200UL' is not a number: remove the C suffix 'UL': write "
         "200"},
        1,
-       "Error: Bank0 Digit1 (line 4): '0xA5U' is not a number"},
+       "Error: [Bank0] Digit1 (line 4): '0xA5U' is not a number"},
       {"a list's next line not indented",
        "[Main]\npack = bank0\n[Bank0]\nDigit1 = (0x01,\n0x02)\n",
        {"bitloom.ini:5:1: error: '0x02)' is neither a [section] header nor a key = value line; a value's "
@@ -370,7 +425,7 @@ std::vector<DiagnosticCase> cases() {
         "take the "
         "value of key 'name'"},
        1,
-       "Error: Bank0 Digit6 (line 4): a '%' must be written '%%' or start '%(name)s', got '%' in 'Digit6' "
+       "Error: [Bank0] Digit6 (line 4): a '%' must be written '%%' or start '%(name)s', got '%' in 'Digit6' "
        "(line 4)"},
       {"a loop",
        "[Main]\npack = bank0\n[Bank0]\na = 1, %(b)s\nb = %(a)s\nDigit1 = %(a)s\n",
@@ -378,7 +433,7 @@ std::vector<DiagnosticCase> cases() {
         "take "
         "its own value"},
        1,
-       "Error: Bank0 Digit1 (line 6): %(a)s in 'b' (line 5) leads back to itself"},
+       "Error: [Bank0] Digit1 (line 6): %(a)s in 'b' (line 5) leads back to itself"},
 
       // --- the file's lines ---
       {"a byte-order mark",
@@ -471,7 +526,8 @@ std::vector<DiagnosticCase> cases() {
         "mend "
         "the name"},
        1,
-       "Error: Bank0 Digit1 (line 4): %(a\\x1B)s in 'Digit1' (line 4) names no key in [Bank0] or [DEFAULT]"},
+       "Error: [Bank0] Digit1 (line 4): %(a\\x1B)s in 'Digit1' (line 4) names no key in [Bank0] or "
+       "[DEFAULT]"},
       {"a key twice",
        "[Main]\npack = bank0\nPACK = bank1\n",
        {"bitloom.ini:3:1: error: key 'PACK' is given a second time in [Main] (names are compared without "
@@ -523,19 +579,19 @@ std::vector<DiagnosticCase> cases() {
       // --- lost data ---
       {"more items than fit, under the key as spelled",
        "[Main]\npack = bank0 bank1\n[Bank1]\n  DIGIT1 = " + repeated("1, ", 130) + "\n",
-       {"bitloom.ini:4:3: warning: Bank1 'DIGIT1' has 130 bytes; only the first 128 fit"},
+       {"bitloom.ini:4:3: warning: [Bank1] DIGIT1 has 130 bytes; only the first 128 fit"},
        0},
       // The count passes the room, and the last item that fits has bit 7:
       // both losses are told.
       {"more items than fit, and bit 7 of the last that fits",
        "[Main]\npack = bank0 bank1\n[Bank0]\nDigit2 = " + repeated("0, ", 127) + "0x80, 0x80\n",
-       {"bitloom.ini:4:1: warning: Bank0 'Digit2' has 129 bytes; only the first 128 fit",
-        "bitloom.ini:4:1: warning: Bank0 'Digit2' byte 128 has bit 7 set, but the image has no room for that "
+       {"bitloom.ini:4:1: warning: [Bank0] Digit2 has 129 bytes; only the first 128 fit",
+        "bitloom.ini:4:1: warning: [Bank0] Digit2 byte 128 has bit 7 set, but the image has no room for that "
         "last bit"},
        0},
       {"an item outside a byte",
        "[DEFAULT]\nDigit2 = 1, 0x1FF\n[Main]\npack = bank0\n[Bank0]\n",
-       {"bitloom.ini:2:1: warning: Bank0 'Digit2' byte 2 ('0x1FF') is outside -128..255; only its low eight "
+       {"bitloom.ini:2:1: warning: [Bank0] Digit2 byte 2 ('0x1FF') is outside -128..255; only its low eight "
         "bits "
         "are packed"},
        0},
@@ -545,7 +601,7 @@ std::vector<DiagnosticCase> cases() {
     return std::string_view(row.what) == "twenty errors, then a count";
   });
   for (int i = 1, column = 10; i <= 20; ++i) {
-    many.lines.push_back("bitloom.ini:4:" + std::to_string(column) + ": error: Bank0 Digit1: 'x" +
+    many.lines.push_back("bitloom.ini:4:" + std::to_string(column) + ": error: [Bank0] Digit1: 'x" +
                          std::to_string(i) + "' is not a number" + item_hint);
     column += i < 10 ? 4 : 5;  // "xN, " or "xNN, "
   }

@@ -191,7 +191,7 @@ TEST(WarnAboutLostData, NamesEveryKindOfLossOnce) {
     std::vector<std::string> warnings;
   };
   const std::string bit7 =
-      "Bank1 'DIGIT1' byte 128 has bit 7 set, but the image has no room for that last bit";
+      "[Bank1] DIGIT1 byte 128 has bit 7 set, but the image has no room for that last bit";
   const Case cases[] = {
       {"nothing lost", "1, 2, 3", 128, {}},
       {"an empty digit", "()", 128, {}},
@@ -203,29 +203,29 @@ TEST(WarnAboutLostData, NamesEveryKindOfLossOnce) {
       {"too many items, and bit 7 of the last that fits",
        repeated("0, ", 127) + "0x80, 0, 0",
        128,
-       {"Bank1 'DIGIT1' has 130 bytes; only the first 128 fit", bit7}},
+       {"[Bank1] DIGIT1 has 130 bytes; only the first 128 fit", bit7}},
       // The item past the room has bit 7; the last that fits doesn't.
       {"too many items, bit 7 only beyond the room",
        repeated("0, ", 128) + "0x80",
        128,
-       {"Bank1 'DIGIT1' has 129 bytes; only the first 128 fit"}},
+       {"[Bank1] DIGIT1 has 129 bytes; only the first 128 fit"}},
       {"one bank: byte 256",
        repeated("0, ", 255) + "-1",
        256,
-       {"Bank1 'DIGIT1' byte 256 has bit 7 set, but the image has no room for that last bit"}},
+       {"[Bank1] DIGIT1 byte 256 has bit 7 set, but the image has no room for that last bit"}},
       {"items outside a byte, counted after the first",
        "1, 0x1FF, -129, 3",
        128,
-       {"Bank1 'DIGIT1' byte 2 ('0x1FF') is outside -128..255; only its low eight bits are packed (1 more "
+       {"[Bank1] DIGIT1 byte 2 ('0x1FF') is outside -128..255; only its low eight bits are packed (1 more "
         "like it)"}},
       {"one item outside a byte",
        "-128, 256",
        128,
-       {"Bank1 'DIGIT1' byte 2 ('256') is outside -128..255; only its low eight bits are packed"}},
+       {"[Bank1] DIGIT1 byte 2 ('256') is outside -128..255; only its low eight bits are packed"}},
       {"an item outside a byte beyond the room is dropped, not cut",
        repeated("0, ", 128) + "999",
        128,
-       {"Bank1 'DIGIT1' has 129 bytes; only the first 128 fit"}},
+       {"[Bank1] DIGIT1 has 129 bytes; only the first 128 fit"}},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.what);
@@ -245,6 +245,49 @@ TEST(WarnAboutLostData, NamesEveryKindOfLossOnce) {
       got.push_back(d.message);
     }
     EXPECT_EQ(got, row.warnings);
+  }
+}
+
+// Lines of the listings that xxd and hexdump -C print, and look-alikes
+// that are none: the hint names the tool and shows the first bytes.
+TEST(PastedListingHint, KnowsXxdAndHexdumpLines) {
+  struct Case {
+    const char* line;
+    const char* tool;   // null: no hint
+    const char* items;  // what the hint shows
+  };
+  const Case cases[] = {
+      {"00000000: a54d ca18  .M..", "xxd", "0xa5, 0x4d, 0xca, 0x18"},
+      {"00000010: A54D CA18 0102  .M....", "xxd", "0xA5, 0x4D, 0xCA, 0x18, ..."},
+      {"00000000: a5 4d  .M", "xxd", "0xa5, 0x4d"},                   // xxd -g1
+      {"00000000: a54dca18  .M..", "xxd", "0xa5, 0x4d, 0xca, 0x18"},  // xxd -g4
+      {"00000000: a54d", "xxd", "0xa5, 0x4d"},                        // the text column cut off
+      {"00000000: a54d ca18  .M..\n00000004: 0102  ..", "xxd", "0xa5, 0x4d, 0xca, 0x18"},
+      {"00000000  a5 4d ca 18 01 02 03 04  05 06 07 08 09 0a 0b 0c  |.M..............|", "hexdump -C",
+       "0xa5, 0x4d, 0xca, 0x18, ..."},
+      {"00000800  a5 4d  |.M|", "hexdump -C", "0xa5, 0x4d"},
+      {"A5 4D CA 18", nullptr, nullptr},  // a dump without offsets has a hint of its own
+      {"0x12", nullptr, nullptr},
+      {"123: a54d  .M", nullptr, nullptr},         // three digits are no offset
+      {"00000000 a5 4d  |.M|", nullptr, nullptr},  // hexdump -C puts two blanks after the offset
+      {"00000000  a5 4d", nullptr, nullptr},       // and a text column in bars
+      {"00000000  a54d  |.M|", nullptr, nullptr},  // and bytes one by one
+      {"00000000: a5z4  .M", nullptr, nullptr},    // a group of hex digits only
+      {"00000000: a54  .M", nullptr, nullptr},     // of whole bytes
+      {"00000000:a54d  .M", nullptr, nullptr},
+      {"00000000  a5 4d     06  |.M.|", nullptr, nullptr},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.line);
+    const std::string hint = pasted_listing_hint(row.line);
+    if (row.tool == nullptr) {
+      EXPECT_EQ(hint, "");
+      continue;
+    }
+    EXPECT_EQ(hint, std::string("this is a line of a listing that ") + row.tool +
+                        " prints: an offset, hex bytes and their text. The value takes the bytes alone, as "
+                        "items: " +
+                        row.items + "; 'xxd -i FILE' writes a file's bytes so");
   }
 }
 

@@ -71,7 +71,7 @@ TEST(SelectPackMode, MatchesBankWords) {
       {"[DEFAULT]\npack = bank1\n", "pack option is not defined"},
       {"[Main]\nb = bank1\npack = bank0 %(b)s\n", "Bank0 Bank1 128"},
       {"[Main]\npack = bank0 100%\n",
-       "Main pack (line 2): a '%' must be written '%%' or start '%(name)s', got '%' in 'pack' (line 2)"},
+       "[Main] pack (line 2): a '%' must be written '%%' or start '%(name)s', got '%' in 'pack' (line 2)"},
   };
   for (const PackCase& row : cases) {
     SCOPED_TRACE(row.file);
@@ -129,15 +129,15 @@ TEST(ReadDigits, CountsEveryItemButKeepsBankLen) {
 TEST(ReadDigits, NamesSectionKeyAndLineOfAFault) {
   const PackCase cases[] = {
       {"[Main]\npack=bank0\n[Bank0]\n\nDigit3 = (0x01,\n  # note\n  0x1G)\n",
-       "Bank0 Digit3 (line 7): '0x1G' is not a number"},
+       "[Bank0] Digit3 (line 7): '0x1G' is not a number"},
       {"[Main]\npack=bank0\n[Bank0]\ndigit2 = 1 2\n",
-       "Bank0 digit2 (line 4): '1 2' is not a number (items are separated by commas)"},
+       "[Bank0] digit2 (line 4): '1 2' is not a number (items are separated by commas)"},
       {"[DEFAULT]\nDigit4 = oops\n[Main]\npack=bank1\n[Bank1]\n",
-       "Bank1 Digit4 (line 2 in [DEFAULT]): 'oops' is not a number"},
+       "[Bank1] Digit4 (line 2 in [DEFAULT]): 'oops' is not a number"},
       {"[Main]\npack=bank0\n[Bank0]\nh = 1,\n  x\nDigit1 = %(h)s\n",
-       "Bank0 Digit1 (line 6): 'x' is not a number"},
+       "[Bank0] Digit1 (line 6): 'x' is not a number"},
       {"[Main]\npack=bank0\n[Bank0]\nDigit1 = %(h)s\n",
-       "Bank0 Digit1 (line 4): %(h)s in 'Digit1' (line 4) names no key in [Bank0] or [DEFAULT]"},
+       "[Bank0] Digit1 (line 4): %(h)s in 'Digit1' (line 4) names no key in [Bank0] or [DEFAULT]"},
   };
   for (const PackCase& row : cases) {
     SCOPED_TRACE(row.file);

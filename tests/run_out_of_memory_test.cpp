@@ -202,7 +202,7 @@ TEST(Run, AHexDumpOfAMillionPairsNeedsNoMemoryPerPair) {
   EXPECT_EQ(status, 1);
   EXPECT_EQ(unix_line_ends(err),
             data +
-                ":4:10: error: Bank0 Digit1: 'A5 A5 A5 A5 A5 A5 A5 A5 A5 A5 A5 A5 A5 A5 A5 "
+                ":4:10: error: [Bank0] Digit1: 'A5 A5 A5 A5 A5 A5 A5 A5 A5 A5 A5 A5 A5 A5 A5 "
                 "A5 A5 A5 A5 A5 ...' is not a number: hex bytes need 0x, and items need "
                 "commas: write 0xA5, 0xA5, 0xA5, 0xA5, ...\n");
 }

@@ -87,7 +87,7 @@ TEST(Run, SelectsBankOneAloneAndCountsEveryItem) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, "Reading: bitloom.ini\nConverting bank1, data length 256 bytes\n" +
                             digit_lines("Bank1", {0, 300, 0, 0, 0, 0, 0, 0}) + "Saving to quorvel.bin\n");
-  EXPECT_EQ(result.err, "bitloom.ini:4:1: warning: Bank1 'Digit2' has 300 bytes; only the first 256 fit\n");
+  EXPECT_EQ(result.err, "bitloom.ini:4:1: warning: [Bank1] Digit2 has 300 bytes; only the first 256 fit\n");
   const std::string image = read_file(dir.path / "quorvel.bin");
   EXPECT_EQ(image, "\xFF" + std::string(2047, '\xFD'));
 }
@@ -105,9 +105,9 @@ TEST(Run, WarnsAboutDataTheImageCannotHold) {
   const Outcome result = run_in(dir.path, {});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err,
-            "bitloom.ini:4:1: warning: Bank0 'Digit1' byte 128 has bit 7 set, but the image has no room "
+            "bitloom.ini:4:1: warning: [Bank0] Digit1 byte 128 has bit 7 set, but the image has no room "
             "for that last bit\n"
-            "bitloom.ini:141:1: warning: Bank1 'Digit5' byte 2 ('0x1FF') is outside -128..255; only its low "
+            "bitloom.ini:141:1: warning: [Bank1] Digit5 byte 2 ('0x1FF') is outside -128..255; only its low "
             "eight bits are packed (1 more like it)\n");
   const std::string image = read_file(dir.path / "quorvel.bin");
   ASSERT_EQ(image.size(), 2048u);
@@ -151,13 +151,14 @@ TEST(Run, StopsWithoutTouchingTheImage) {
        "bitloom.ini:3:1: error: section [Main] is given a second time; merge the two or rename one\n"
        "bitloom.ini:1:1: note: [Main] is first given here\n"},
       {"bad item", "[Main]\npack = bank0\n[Bank0]\nDigit3 = (1,\n  0x1G)\n",
-       "Converting bank0, data length 256 bytes\nError: Bank0 Digit3 (line 5): '0x1G' is not a "
+       "Converting bank0, data length 256 bytes\nError: [Bank0] Digit3 (line 5): '0x1G' is not a "
        "number\n",
-       "bitloom.ini:5:3: error: Bank0 Digit3: '0x1G' is not a number; an item is a whole number such as 12, "
+       "bitloom.ini:5:3: error: [Bank0] Digit3: '0x1G' is not a number; an item is a whole number such as "
+       "12, "
        "-3, "
        "0x1F, 0o17 or 0b101\n"},
       {"loop", "[Main]\npack = bank0\n[Bank0]\nDigit1 = %(Digit1)s\n",
-       "Converting bank0, data length 256 bytes\nError: Bank0 Digit1 (line 4): %(Digit1)s in "
+       "Converting bank0, data length 256 bytes\nError: [Bank0] Digit1 (line 4): %(Digit1)s in "
        "'Digit1' (line 4) leads back to itself\n",
        "bitloom.ini:4:10: error: %(Digit1)s leads back to itself: 'Digit1' is being expanded already; a "
        "value "
@@ -440,7 +441,7 @@ struct DoublingCase {
   const char* what;
   std::string leaf;
   std::string before;
-  std::string reason;   // after "Error: Bank0 Digit1 (line 44): "
+  std::string reason;   // after "Error: [Bank0] Digit1 (line 44): "
   std::string message;  // the diagnostic at line 44, column 1
 };
 
@@ -470,7 +471,7 @@ TEST(Run, RefusesADoublingFileAtTheLimitItPasses) {
     const Outcome result = run_in(dir.path, {});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out,
-              "Reading: bitloom.ini\nConverting bank0, data length 256 bytes\nError: Bank0 Digit1 "
+              "Reading: bitloom.ini\nConverting bank0, data length 256 bytes\nError: [Bank0] Digit1 "
               "(line 44): " +
                   row.reason + "\n");
     EXPECT_EQ(result.err, "bitloom.ini:44:1: error: " + row.message + "\n");

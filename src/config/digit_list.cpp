@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "config/names.h"
 #include "rom_layout.h"
 #include "text_util.h"
 
@@ -139,10 +140,75 @@ std::string hex_dump_items(std::string_view item, bool* all_decimal) {
   return written + (pairs > 4 ? ", ..." : "");
 }
 
-// Items pasted from C source or a hex dump, the shapes people most often
-// bring along: a hint that names the shape, or "" for an item of none.
+// The length of the run of hex digits at the start of `text`.
+std::size_t hex_run(std::string_view text) {
+  std::size_t n = 0;
+  while (n < text.size() && is_hex_digit(text[n])) ++n;
+  return n;
+}
+
+// Adds a listing's byte to the items a hint shows: the first four.
+void show_byte(std::string_view pair, std::size_t* bytes, std::string* items) {
+  if (*bytes < 4) *items += (*bytes > 0 ? ", 0x" : "0x") + std::string(pair);
+  ++*bytes;
+}
+
+}  // namespace
+
+std::string pasted_listing_hint(std::string_view line) {
+  line = trim_blanks(line.substr(0, line.find('\n')));
+  // Both begin with the offset in hex: "00000010: a54d ca18  .M.." (xxd),
+  // "00000010  a5 4d ca 18  |.M..|" (hexdump -C).
+  const std::size_t offset = hex_run(line);
+  if (offset < 4) return "";
+  std::string_view rest = line.substr(offset);
+  const bool xxd = rest.starts_with(": ");
+  if (!xxd && !(offset == 8 && rest.starts_with("  "))) return "";
+  rest.remove_prefix(2);
+  std::size_t bytes = 0;
+  std::string items;
+  // xxd groups two bytes and more, one blank apart; hexdump -C writes
+  // pairs, one blank apart and two after the eighth. Two blanks (xxd) or a
+  // '|' (hexdump -C) begin the text column.
+  while (true) {
+    const std::size_t group = hex_run(rest);
+    if (group == 0 || group % 2 != 0 || (!xxd && group != 2)) return "";
+    for (std::size_t i = 0; i < group; i += 2) show_byte(rest.substr(i, 2), &bytes, &items);
+    rest.remove_prefix(group);
+    if (rest.empty()) break;
+    const std::size_t blanks = std::min(rest.find_first_not_of(' '), rest.size());
+    rest.remove_prefix(blanks);
+    if (rest.empty() || (xxd ? blanks > 1 : rest.front() == '|')) break;
+    if (!xxd && blanks > 2) return "";
+  }
+  if (!xxd && (rest.empty() || rest.front() != '|')) return "";
+  return std::string("this is a line of a listing that ") + (xxd ? "xxd" : "hexdump -C") +
+         " prints: an offset, hex bytes and their text. The value takes the bytes alone, as items: " + items +
+         (bytes > 4 ? ", ..." : "") + "; 'xxd -i FILE' writes a file's bytes so";
+}
+
+namespace {
+
+// A non-breaking space in UTF-8, U+00A0 or its narrow form U+202F: what
+// text copied from a PDF or a web page has where a blank belongs. Its name,
+// or null when `item` has none.
+const char* no_break_space_in(std::string_view item) {
+  if (item.find("\xC2\xA0") != std::string_view::npos) return "'\\xC2\\xA0' is a non-breaking space (U+00A0)";
+  if (item.find("\xE2\x80\xAF") != std::string_view::npos)
+    return "'\\xE2\\x80\\xAF' is a narrow non-breaking space (U+202F)";
+  return nullptr;
+}
+
+// Items pasted from C source, a hex dump or a listing, the shapes people
+// most often bring along: a hint that names the shape, or "" for an item
+// of none.
 std::string pasted_shape_hint(std::string_view item) {
   if (item.empty()) return "";
+  if (std::string listing = pasted_listing_hint(item); !listing.empty()) return listing;
+  if (const char* space = no_break_space_in(item)) {
+    return std::string(space) +
+           ", as text copied from a PDF or a web page has; type a plain space in its place";
+  }
   // "0x02 # see [Bank1]" ends in a bracket, but in a remark.
   const std::size_t remark = item.find_first_of("#;");
   const bool closes = item.back() == '}' || item.back() == ']';
@@ -383,7 +449,7 @@ bool parse_digit_list(std::string_view text, DigitList* list, DigitListError* er
 // spells it, where it stands.
 void warn_about_lost_data(std::string_view bank, const DigitList& digit, std::size_t bank_len,
                           Diagnostics* diagnostics) {
-  const std::string name = std::string(bank) + " " + quote(digit.key);
+  const std::string name = key_label(bank, digit.key);
   const auto warn = [&](const std::string& text) {
     add_warning(diagnostics, WarningKind::lost_data, digit.line, digit.column, text);
   };

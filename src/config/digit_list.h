@@ -65,6 +65,12 @@ DigitListReader start_digit_list(DigitList* list, std::size_t keep);
 void feed_digit_list(DigitListReader& reader, std::string_view piece);
 bool finish_digit_list(DigitListReader& reader);
 
+/// A hint for a line of a listing pasted into a value, as xxd or
+/// hexdump -C print one: what it is and how to write its bytes; "" for a
+/// line of another shape. Only the text up to the first line break is
+/// looked at.
+std::string pasted_listing_hint(std::string_view line);
+
 /// Warns, at the digit's key, about what the image can't hold of a digit
 /// read with room for `bank_len` items: items beyond that room, items
 /// outside -128..255, and bit 7 of the last item that fits, which has no

@@ -9,6 +9,7 @@
 
 #include "config/data_file_mark.h"
 #include "config/names.h"
+#include "image/hex_records.h"
 #include "text_util.h"
 
 namespace bitloom {
@@ -300,6 +301,13 @@ bool parse(Config* config, const SectionFilter& keep, ConfigError* err, Diagnost
     return refuse_whole_file(r,
                              "the file is a ROM image (2048 bytes, the first 0xFF), not an LPC data file; "
                              "bitloom-unpack turns an image back into one",
+                             err);
+  }
+  if (const RecordFormat format = hex_record_kind(text); format != RecordFormat::none) {
+    return refuse_whole_file(r,
+                             std::string("the file is ") + record_format_name(format) +
+                                 ", a ROM image written as records, not an LPC data file; bitloom-cmp "
+                                 "compares it with an LPC data file as it stands",
                              err);
   }
   if (const char* kind = utf16_kind(text)) {

@@ -96,12 +96,14 @@ bool fail_work(Walk& w) {
 }
 
 bool fail_stray(Walk& w, const Frame& frame) {
-  return fail(w,
-              "a '%' must be written '%%' or start '%(name)s', got " + quote(frame.line.substr(0, 12), 12) +
-                  " " + where(*frame.entry),
-              "stray '%' in " + quote(key_name(*frame.entry)) +
-                  ": write '%%' for a percent sign, or '%(name)s' to take the value of key 'name'",
-              frame.entry, frame.line.data());
+  fail(w,
+       "a '%' must be written '%%' or start '%(name)s', got " + quote(frame.line.substr(0, 12), 12) + " " +
+           where(*frame.entry),
+       "stray '%' in " + quote(key_name(*frame.entry)) +
+           ": write '%%' for a percent sign, or '%(name)s' to take the value of key 'name'",
+       frame.entry, frame.line.data());
+  w.err->stray = true;
+  return false;
 }
 
 // Looks a reference up and checks what every reference is checked for,

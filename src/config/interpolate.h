@@ -55,6 +55,7 @@ struct SubstitutionFault {
   std::string message;                 ///< for the diagnostic at `at`
   const ConfigEntry* entry = nullptr;  ///< the key whose text holds the fault
   const char* at = nullptr;            ///< where in it; null for no one place
+  bool stray = false;                  ///< a '%' that starts no substitution
 };
 
 /// Expands the value of `entry` as seen from `section`: "%%" stands for "%",

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "config/digit_list.h"
 #include "config/interpolate.h"
 #include "config/lint.h"
 #include "config/names.h"
@@ -12,7 +13,7 @@ namespace {
 
 std::string entry_label(const std::string& bank, const ConfigEntry& entry, std::size_t line,
                         bool from_default) {
-  return bank + " " + std::string(key_name(entry)) + " (line " + std::to_string(line) +
+  return key_label(bank, key_name(entry)) + " (line " + std::to_string(line) +
          (from_default ? " in [" + std::string(default_section) + "]" : "") + "): ";
 }
 
@@ -31,6 +32,19 @@ void report_substitution(const Config& config, const ConfigEntry& taken, const S
   } else {
     add_error(diagnostics, taken.line, key_column(config, taken), fault.message);
   }
+}
+
+// A '%' in the text column of a listing pasted from hexdump -C is no
+// substitution gone wrong: the fault names the listing instead.
+void name_pasted_listing(SubstitutionFault* fault) {
+  if (!fault->stray || fault->entry == nullptr || fault->at == nullptr) return;
+  const char* start = fault->at;
+  const char* const value = raw_value(*fault->entry).data();
+  while (start != value && start[-1] != '\n' && start[-1] != '\r') --start;
+  const char* const end = raw_value(*fault->entry).data() + raw_value(*fault->entry).size();
+  const std::string hint =
+      pasted_listing_hint(std::string_view(start, static_cast<std::size_t>(end - start)));
+  if (!hint.empty()) fault->message = "stray '%' in " + quote(key_name(*fault->entry)) + ": " + hint;
 }
 
 // One step on the way from a value to a key it takes: a reference, in the
@@ -127,8 +141,8 @@ bool select_pack_mode(const Config& config, PackMode* mode, ConfigError* err, Di
   if (!substitute(
           config, *main, *pack, [&](std::string_view piece, const ConfigEntry*) { value += piece; },
           &fault)) {
-    *err = ConfigError{std::string(main_section) + " " + std::string(key_name(*pack)) + " (line " +
-                       std::to_string(pack->line) + "): " + fault.reason};
+    *err = ConfigError{key_label(main_section, key_name(*pack)) + " (line " + std::to_string(pack->line) +
+                       "): " + fault.reason};
     report_substitution(config, *pack, fault, diagnostics);
     return false;
   }
@@ -186,6 +200,7 @@ bool read_digits(const Config& config, const PackMode& mode, BankData* bank_data
                 feed_digit_list(reader, piece);
               },
               &fault)) {
+        name_pasted_listing(&fault);
         first(entry_label(bank, *entry, entry->line, from_default) + fault.reason);
         report_substitution(config, *entry, fault, diagnostics);
         continue;
@@ -197,7 +212,7 @@ bool read_digits(const Config& config, const PackMode& mode, BankData* bank_data
       const std::size_t line = plain ? file_line(*entry, reader.error.value_line) : entry->line;
       first(entry_label(bank, *entry, line, from_default) + reader.error.reason);
 
-      const std::string label = bank + " " + std::string(key_name(*entry)) + ": ";
+      const std::string label = key_label(bank, key_name(*entry)) + ": ";
       for (std::size_t i = 0; i < reader.error_count; ++i) {
         if (i >= reader.errors.size()) {
           count_error(diagnostics);

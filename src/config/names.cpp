@@ -8,6 +8,10 @@ std::string digit_key(std::size_t d) { return std::string(digit_key_stem) + std:
 
 std::string section_label(std::string_view name) { return "[" + escape_control_bytes(name, false) + "]"; }
 
+std::string key_label(std::string_view section, std::string_view key) {
+  return section_label(section) + " " + escape_control_bytes(key, false);
+}
+
 std::string reference_label(std::string_view name) { return "%(" + escape_control_bytes(name, false) + ")s"; }
 
 std::string pack_word(std::string_view bank) { return to_lower(bank); }

@@ -34,6 +34,11 @@ std::string digit_key(std::size_t d);
 /// the terminal.
 std::string section_label(std::string_view name);
 
+/// A key of a section as errors and warnings name it, as the file writes
+/// both: "[Bank0] Digit3". Not the report's "Bank0, Digit2", whose number is
+/// the data bit.
+std::string key_label(std::string_view section, std::string_view key);
+
 /// A reference to the key `name` as messages show it: "%(stop)s", with
 /// control bytes written as \xNN, as in section_label().
 std::string reference_label(std::string_view name);

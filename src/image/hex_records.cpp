@@ -1,0 +1,294 @@
+#include "image/hex_records.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <span>
+
+#include "rom_layout.h"
+#include "text_util.h"
+
+namespace bitloom {
+namespace {
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+bool all_hex(std::string_view digits) {
+  return std::all_of(digits.begin(), digits.end(), [](char c) { return hex_value(c) >= 0; });
+}
+
+std::string hex(std::size_t value, int width) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%0*zX", width, value);
+  return text;
+}
+
+// The first line of `text` that isn't blank, without its blanks.
+std::string_view first_line(std::string_view text) {
+  while (!text.empty()) {
+    std::size_t next = 0;
+    const std::string_view line = trim_blanks(text.substr(0, line_length(text, &next)));
+    if (!line.empty()) return line;
+    text.remove_prefix(next);
+  }
+  return {};
+}
+
+// One record's line: its text without blanks, and where that begins.
+struct RecordLine {
+  std::string_view text;
+  std::size_t number = 0;
+  std::size_t column = 0;
+};
+
+bool fail(RecordError* err, std::size_t line, std::size_t column, std::string message) {
+  *err = RecordError{line, column, std::move(message)};
+  return false;
+}
+
+// The bytes of the hex digits after a record's lead, `lead` characters.
+bool decode(const RecordLine& line, std::size_t lead, std::vector<std::uint8_t>* bytes, RecordError* err) {
+  const std::string_view digits = line.text.substr(lead);
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (hex_value(digits[i]) < 0) {
+      return fail(err, line.number, line.column + lead + i,
+                  quote(digits.substr(i, 1)) + " is no hex digit; a record holds nothing else after its " +
+                      quote(line.text.substr(0, lead)));
+    }
+  }
+  if (digits.size() % 2 != 0) {
+    return fail(err, line.number, line.column,
+                "the record has an odd number of hex digits (" + std::to_string(digits.size()) +
+                    "); it may be cut short: save the read-back again");
+  }
+  bytes->clear();
+  for (std::size_t i = 0; i < digits.size(); i += 2) {
+    bytes->push_back(static_cast<std::uint8_t>(hex_value(digits[i]) * 16 + hex_value(digits[i + 1])));
+  }
+  return true;
+}
+
+// Where the checksum's digits stand: the record's last two.
+std::size_t checksum_column(const RecordLine& line) { return line.column + line.text.size() - 2; }
+
+bool wrong_checksum(RecordError* err, const RecordLine& line, std::uint8_t written, std::uint8_t needed) {
+  return fail(err, line.number, checksum_column(line),
+              "checksum " + hex(written, 2) + " is wrong: the record's bytes need " + hex(needed, 2) +
+                  "; the file is damaged: save or read the chip again");
+}
+
+// The image being filled, and the line that wrote each address, so that
+// a second write can name the first.
+struct Filling {
+  RecordImage* image;
+  std::vector<std::uint32_t> writer;  // per address: the line, 0 for none
+  std::size_t end = 0;                // past the highest address written
+};
+
+bool put(Filling& f, const RecordLine& line, std::size_t address, std::span<const std::uint8_t> data,
+         RecordError* err) {
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    const std::size_t at = address + i;
+    if (at > max_record_address) {
+      return fail(err, line.number, line.column,
+                  "the record writes address " + hex(at, 4) + ", past " + hex(max_record_address, 4) +
+                      ", the end of any read-back this reads; a 2716 ends at " + hex(image_size - 1, 3));
+    }
+    if (f.writer[at] != 0) {
+      return fail(err, line.number, line.column,
+                  "address " + hex(at, 4) + " is written a second time; line " +
+                      std::to_string(f.writer[at]) +
+                      " writes it first, and a read-back writes each address once");
+    }
+    f.writer[at] = static_cast<std::uint32_t>(line.number);
+    f.image->bytes[at] = data[i];
+    ++f.image->written;
+    f.end = std::max(f.end, at + 1);
+  }
+  return true;
+}
+
+bool after_end(RecordError* err, const RecordLine& line, std::size_t end_line) {
+  return fail(err, line.number, line.column,
+              "a record after the end record of line " + std::to_string(end_line) +
+                  "; is the file two read-backs joined?");
+}
+
+bool read_intel_line(Filling& f, const RecordLine& line, std::size_t* base, std::size_t* end_line,
+                     RecordError* err) {
+  if (line.text[0] != ':') {
+    return fail(
+        err, line.number, line.column,
+        quote(line.text) + " is no Intel HEX record: each line of the file is one, beginning with ':'");
+  }
+  std::vector<std::uint8_t> bytes;
+  if (!decode(line, 1, &bytes, err)) return false;
+  // :LLAAAATT, the data, CC
+  if (bytes.size() < 5) {
+    return fail(err, line.number, line.column,
+                "the record is too short: it needs a length, an address, a type and a checksum, as in "
+                ":00000001FF");
+  }
+  const std::size_t length = bytes[0];
+  if (bytes.size() != length + 5) {
+    return fail(err, line.number, line.column + 1,
+                "the length byte says " + std::to_string(length) + " data bytes, but the record holds " +
+                    std::to_string(bytes.size() - 5) + "; it may be cut short: save the read-back again");
+  }
+  unsigned sum = 0;
+  for (std::size_t i = 0; i + 1 < bytes.size(); ++i) sum += bytes[i];
+  const auto needed = static_cast<std::uint8_t>(0x100 - (sum & 0xFF));
+  if (bytes.back() != needed) return wrong_checksum(err, line, bytes.back(), needed);
+
+  const std::size_t offset = std::size_t{bytes[1]} << 8 | bytes[2];
+  const std::span<const std::uint8_t> data(bytes.data() + 4, length);
+  const unsigned type = bytes[3];
+  const auto needs_length = [&](std::size_t want, const char* what) {
+    return length == want || fail(err, line.number, line.column + 1,
+                                  std::string("a record of type ") + hex(type, 2) + " (" + what + ") holds " +
+                                      std::to_string(want) + " data bytes, not " + std::to_string(length));
+  };
+  switch (type) {
+    case 0x00:
+      return put(f, line, *base + offset, data, err);
+    case 0x01:
+      *end_line = line.number;
+      return needs_length(0, "end of file");
+    case 0x02:  // extended segment address: a paragraph, 16 bytes
+      *base = (std::size_t{data[0]} << 8 | data[1]) << 4;
+      return needs_length(2, "segment address");
+    case 0x04:  // extended linear address: the upper 16 bits
+      *base = (std::size_t{data[0]} << 8 | data[1]) << 16;
+      return needs_length(2, "linear address");
+    case 0x03:  // where a program starts: nothing of the image
+    case 0x05:
+      return needs_length(4, "start address");
+    default:
+      return fail(err, line.number, line.column + 7,
+                  "record type " + hex(type, 2) + " is none of Intel HEX's, 0x00 to 0x05");
+  }
+}
+
+// S0 to S9: how many address bytes follow the count; S4 is none in use.
+constexpr std::size_t s_address_bytes[10] = {2, 2, 3, 4, 0, 2, 3, 4, 3, 2};
+
+bool read_s_line(Filling& f, const RecordLine& line, std::size_t* data_records, std::size_t* end_line,
+                 RecordError* err) {
+  if (line.text.size() < 2 || line.text[0] != 'S' || line.text[1] < '0' || line.text[1] > '9') {
+    return fail(err, line.number, line.column,
+                quote(line.text) +
+                    " is no S-record: each line of the file is one, beginning with S and its type, S0 to S9");
+  }
+  const auto type = static_cast<std::size_t>(line.text[1] - '0');
+  if (type == 4) {
+    return fail(err, line.number, line.column, "S4 is no record type in use: they are S0 to S3 and S5 to S9");
+  }
+  std::vector<std::uint8_t> bytes;
+  if (!decode(line, 2, &bytes, err)) return false;
+  // SnCC, the address, the data, SS
+  const std::size_t address_bytes = s_address_bytes[type];
+  if (bytes.size() < 2 + address_bytes) {
+    return fail(err, line.number, line.column,
+                "the record is too short: an S" + std::to_string(type) + " record needs a count, " +
+                    std::to_string(address_bytes) + " address bytes and a checksum");
+  }
+  const std::size_t count = bytes[0];
+  if (bytes.size() != count + 1) {
+    return fail(err, line.number, line.column + 2,
+                "the count byte says " + std::to_string(count) + " bytes follow it, but " +
+                    std::to_string(bytes.size() - 1) + " do; it may be cut short: save the read-back again");
+  }
+  unsigned sum = 0;
+  for (std::size_t i = 0; i + 1 < bytes.size(); ++i) sum += bytes[i];
+  const auto needed = static_cast<std::uint8_t>(~sum & 0xFF);
+  if (bytes.back() != needed) return wrong_checksum(err, line, bytes.back(), needed);
+
+  std::size_t address = 0;
+  for (std::size_t i = 0; i < address_bytes; ++i) address = address << 8 | bytes[1 + i];
+  const std::span<const std::uint8_t> data(bytes.data() + 1 + address_bytes,
+                                           bytes.size() - 2 - address_bytes);
+  switch (type) {
+    case 1:
+    case 2:
+    case 3:
+      ++*data_records;
+      return put(f, line, address, data, err);
+    case 5:
+    case 6:
+      // The count of data records so far: one missing shows a file cut
+      // short or joined.
+      if (address == *data_records) return true;
+      return fail(err, line.number, line.column + 4,
+                  "the count record says " + std::to_string(address) + " data records, but " +
+                      std::to_string(*data_records) + " come before it; save the read-back again");
+    case 7:
+    case 8:
+    case 9:
+      *end_line = line.number;
+      return true;
+    default:  // S0, the header: a name, nothing of the image
+      return true;
+  }
+}
+
+}  // namespace
+
+RecordFormat hex_record_kind(std::string_view text) {
+  const std::string_view line = first_line(text);
+  // The shortest records: ":00000001FF" and "S0030000FC".
+  if (line.size() >= 11 && line[0] == ':' && all_hex(line.substr(1))) return RecordFormat::intel_hex;
+  if (line.size() >= 10 && line[0] == 'S' && line[1] >= '0' && line[1] <= '9' && all_hex(line.substr(2)))
+    return RecordFormat::s_record;
+  return RecordFormat::none;
+}
+
+const char* record_format_name(RecordFormat format) {
+  switch (format) {
+    case RecordFormat::intel_hex:
+      return "Intel HEX";
+    case RecordFormat::s_record:
+      return "Motorola S-record";
+    case RecordFormat::none:
+      break;
+  }
+  return "";
+}
+
+bool read_hex_records(std::string_view text, RecordFormat format, RecordImage* image, RecordError* err) {
+  if (format == RecordFormat::none) return fail(err, 1, 1, "the file is neither Intel HEX nor S-records");
+  image->bytes.assign(max_record_address + 1, erased_byte);
+  image->written = 0;
+  Filling f{image, std::vector<std::uint32_t>(max_record_address + 1, 0)};
+  std::size_t base = 0;          // Intel HEX: set by a segment or linear address record
+  std::size_t data_records = 0;  // S-record: for the count record
+  std::size_t end_line = 0;      // the end record's, once it is read
+  std::size_t last_line = 0;
+  for (std::size_t number = 1; !text.empty(); ++number) {
+    std::size_t next = 0;
+    const std::string_view whole = text.substr(0, line_length(text, &next));
+    text.remove_prefix(next);
+    const std::string_view body = trim_blanks(whole);
+    if (body.empty()) continue;
+    const RecordLine line{body, number, static_cast<std::size_t>(body.data() - whole.data()) + 1};
+    if (end_line != 0) return after_end(err, line, end_line);
+    last_line = number;
+    const bool read = format == RecordFormat::intel_hex ? read_intel_line(f, line, &base, &end_line, err)
+                                                        : read_s_line(f, line, &data_records, &end_line, err);
+    if (!read) return false;
+  }
+  // Every Intel HEX writer ends with the end-of-file record, so a file
+  // without it has lost its tail; srec_cat writes no S9 unless told to.
+  if (format == RecordFormat::intel_hex && end_line == 0) {
+    return fail(err, last_line, 1,
+                "the file ends here without the end-of-file record (:00000001FF); it may be cut short: "
+                "save the read-back again");
+  }
+  image->bytes.resize(std::max(f.end, image_size));
+  return true;
+}
+
+}  // namespace bitloom

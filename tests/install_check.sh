@@ -1,9 +1,10 @@
 #!/bin/sh
-# Installs the build in $1 into a temporary prefix as the README does
+# Installs the build in $1 into a temporary prefix as doc/install.md does
 # (stripped), checks that the programs lost their symbol tables, packs the
 # installed example data with the installed bitloom and checks the image
 # against the example's known checksum, checks the copyright file and the
-# changelog, then renders both manual pages with warnings on and checks
+# changelog and that every link in the installed README and doc/ leads to an
+# installed file, then renders the manual pages with warnings on and checks
 # that they carry version $2, the project's. Words after $2 start the
 # programs (an emulator such as qemu-user for a cross build).
 set -eu
@@ -32,6 +33,16 @@ cmp x.bin back.bin
 "$@" "$tmp/bin/bitloom-cmp" "$tmp/share/doc/bitloom/examples/bitloom.ini" back.bin
 
 doc=$tmp/share/doc/bitloom
+# The README and the notes it links to are installed together, so that each
+# relative link in them leads to a file there too.
+for page in "$doc/README.md" "$doc"/doc/*.md; do
+  [ -f "$page" ] || { echo "install_check: $page is not installed" >&2; exit 1; }
+  grep -o '](\([^)]*\))' "$page" | sed 's/^](//; s/)$//; s/#.*//' | while read -r link; do
+    case $link in '' | *://* | mailto:*) continue ;; esac
+    [ -e "$(dirname "$page")/$link" ] ||
+      { echo "install_check: ${page#"$doc"/} links to $link, which is not installed" >&2; exit 1; }
+  done
+done
 grep -qx 'Copyright: 2026 The bitloom developers' "$doc/copyright" &&
   grep -qx 'License: Expat' "$doc/copyright" ||
   { echo "install_check: copyright file lacks the holder or the licence" >&2; exit 1; }

@@ -106,6 +106,26 @@ def pathological(shape, out):
             out.write(f"c{i} = %(c{i - 1})s%(c{i - 1})s\n")
         out.write(f"Digit1 = {before}%(c39)s\n")
         return None
+    if shape.startswith("long_doubling"):  # "long_doubling:K:D": K keys doubling "1,", taken by D digits
+        _, k, digits = shape.split(":")
+        k, digits = int(k), int(digits)
+        banks = "bank0 bank1" if digits > 8 else "bank0"
+        out.write(f"[Main]\npack = {banks}\n")
+        for bank in ("Bank0", "Bank1")[:(digits + 7) // 8]:
+            out.write(f"[{bank}]\nc0 = 1,\n")
+            for i in range(1, k + 1):
+                out.write(f"c{i} = %(c{i - 1})s%(c{i - 1})s\n")
+            for d in range(1, min(digits, 8) + 1):
+                out.write(f"Digit{d} = %(c{k})s\n")
+            digits -= 8
+        return None
+    if shape.startswith("fan_out"):  # "fan_out:N": N references to a key of N references to "1,"
+        n = int(shape.split(":")[1])
+        out.write("[Main]\npack = bank0\n[Bank0]\na = 1,\n")
+        out.write("b = " + "%(a)s" * n + "\n")
+        out.write("c = " + "%(b)s" * n + "\n")
+        out.write("Digit1 = %(c)s\n")
+        return None
     if shape == "chain":
         out.write("[Main]\npack = bank0\n[Bank0]\nk0 = 0x05,\n")
         for i in range(1, 1001):

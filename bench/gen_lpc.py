@@ -12,7 +12,9 @@ lines), "remarks" (10,000 remark lines inside one value), "chain" (a
 substitution chain 1,000 references deep), and "doubling_percent",
 "doubling_zero", "doubling_hex" (keys c1 to c39 each naming the one before
 twice, over a leaf of %%, 0, or F after 0x: refused, so no image is
-written). Memory shapes, written
+written). "long_doubling:K:D" (keys c1 to cK doubling "1," over one or two
+banks, taken by D digits) and "fan_out:N" (a key of N references named N
+times): small files whose items run into millions. Memory shapes, written
 "name:count": "sections" (count sections the run never reads), "bank_keys"
 (count keys in [Bank0]), "other_keys" (count keys in a section the run
 never reads), "deep_chain" (a chain count references deep) and "flood"

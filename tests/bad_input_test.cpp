@@ -623,6 +623,16 @@ std::vector<Row> catalogue() {
            "...)s (5000000 bytes long) names no key in [Bank1] or [DEFAULT]; add the key there, or mend the "
            "name\n",
        .after = After::old_kept},
+      {.what = "bitloom-cmp on a 5 MB name in %(...)s",
+       .setup =
+           data(text_of("[Main]\npack = bank1\n[Bank1]\nDigit1 = %(" + std::string(5'000'000, 'k') + ")s\n")),
+       .args = {"bitloom.ini"},
+       .status = 2,
+       .err =
+           "bitloom-cmp: bitloom.ini: error: the LPC data file can't be packed: Bank1 Digit1 (line 4): %(" +
+           std::string(60, 'k') +
+           "...)s (5000000 bytes long) in 'Digit1' (line 4) names no key in [Bank1] or [DEFAULT]\n",
+       .binary = BITLOOM_CMP_BINARY},
       {.what = "a 5 MB key name given twice",
        .setup = data_and_old(text_of("[Main]\npack = bank1\n[Bank1]\n" + std::string(5'000'000, 'k') +
                                      " = 1\n" + std::string(5'000'000, 'K') + " = 2\n")),

@@ -14,7 +14,9 @@ substitution chain 1,000 references deep), and "doubling_percent",
 twice, over a leaf of %%, 0, or F after 0x: refused, so no image is
 written). "long_doubling:K:D" (keys c1 to cK doubling "1," over one or two
 banks, taken by D digits) and "fan_out:N" (a key of N references named N
-times): small files whose items run into millions. Memory shapes, written
+times): small files whose items run into millions; "chain_16" (a chain of
+short names filling 990 KB, taken by all 16 digits: each key is read once
+a digit). Memory shapes, written
 "name:count": "sections" (count sections the run never reads), "bank_keys"
 (count keys in [Bank0]), "other_keys" (count keys in a section the run
 never reads), "deep_chain" (a chain count references deep) and "flood"
@@ -128,6 +130,24 @@ def pathological(shape, out):
         out.write("c = " + "%(b)s" * n + "\n")
         out.write("Digit1 = %(c)s\n")
         return None
+    if shape == "chain_16":  # a chain of short names filling 990 KB, taken by all 16 digits: packed
+        letters = "abcdefghijklmnopqrstuvwxyz0123456789"
+        def name(i):
+            text = ""
+            while True:
+                text, i = letters[i % 36] + text, i // 36
+                if i == 0:
+                    return text
+        out.write("[Main]\npack = bank0 bank1\n[DEFAULT]\na = 0x05,\n")
+        size, i = 0, 1
+        while size < 990_000:
+            line = f"{name(i)}=%({name(i - 1)})s\n"
+            out.write(line)
+            size, i = size + len(line), i + 1
+        for d in range(1, 9):
+            out.write(f"Digit{d} = %({name(i - 1)})s\n")
+        out.write("[Bank0]\n[Bank1]\n")
+        return pack_bank([[5]] * 8, 128) + pack_bank([[5]] * 8, 128)
     if shape == "chain":
         out.write("[Main]\npack = bank0\n[Bank0]\nk0 = 0x05,\n")
         for i in range(1, 1001):

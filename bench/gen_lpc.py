@@ -12,7 +12,11 @@ lines), "remarks" (10,000 remark lines inside one value), "chain" (a
 substitution chain 1,000 references deep), and "doubling_percent",
 "doubling_zero", "doubling_hex" (keys c1 to c39 each naming the one before
 twice, over a leaf of %%, 0, or F after 0x: refused, so no image is
-written). Memory shapes, written
+written). "long_doubling:K:D" (keys c1 to cK doubling "1," over one or two
+banks, taken by D digits) and "fan_out:N" (a key of N references named N
+times): small files whose items run into millions; "chain_16" (a chain of
+short names filling 990 KB, taken by all 16 digits: each key is read once
+a digit). Memory shapes, written
 "name:count": "sections" (count sections the run never reads), "bank_keys"
 (count keys in [Bank0]), "other_keys" (count keys in a section the run
 never reads), "deep_chain" (a chain count references deep) and "flood"
@@ -106,6 +110,44 @@ def pathological(shape, out):
             out.write(f"c{i} = %(c{i - 1})s%(c{i - 1})s\n")
         out.write(f"Digit1 = {before}%(c39)s\n")
         return None
+    if shape.startswith("long_doubling"):  # "long_doubling:K:D": K keys doubling "1,", taken by D digits
+        _, k, digits = shape.split(":")
+        k, digits = int(k), int(digits)
+        banks = "bank0 bank1" if digits > 8 else "bank0"
+        out.write(f"[Main]\npack = {banks}\n")
+        for bank in ("Bank0", "Bank1")[:(digits + 7) // 8]:
+            out.write(f"[{bank}]\nc0 = 1,\n")
+            for i in range(1, k + 1):
+                out.write(f"c{i} = %(c{i - 1})s%(c{i - 1})s\n")
+            for d in range(1, min(digits, 8) + 1):
+                out.write(f"Digit{d} = %(c{k})s\n")
+            digits -= 8
+        return None
+    if shape.startswith("fan_out"):  # "fan_out:N": N references to a key of N references to "1,"
+        n = int(shape.split(":")[1])
+        out.write("[Main]\npack = bank0\n[Bank0]\na = 1,\n")
+        out.write("b = " + "%(a)s" * n + "\n")
+        out.write("c = " + "%(b)s" * n + "\n")
+        out.write("Digit1 = %(c)s\n")
+        return None
+    if shape == "chain_16":  # a chain of short names filling 990 KB, taken by all 16 digits: packed
+        letters = "abcdefghijklmnopqrstuvwxyz0123456789"
+        def name(i):
+            text = ""
+            while True:
+                text, i = letters[i % 36] + text, i // 36
+                if i == 0:
+                    return text
+        out.write("[Main]\npack = bank0 bank1\n[DEFAULT]\na = 0x05,\n")
+        size, i = 0, 1
+        while size < 990_000:
+            line = f"{name(i)}=%({name(i - 1)})s\n"
+            out.write(line)
+            size, i = size + len(line), i + 1
+        for d in range(1, 9):
+            out.write(f"Digit{d} = %({name(i - 1)})s\n")
+        out.write("[Bank0]\n[Bank1]\n")
+        return pack_bank([[5]] * 8, 128) + pack_bank([[5]] * 8, 128)
     if shape == "chain":
         out.write("[Main]\npack = bank0\n[Bank0]\nk0 = 0x05,\n")
         for i in range(1, 1001):

@@ -41,8 +41,11 @@ int compare_without_case(std::string_view a, std::string_view b) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+std::string cut_size(std::size_t size) { return " (" + std::to_string(size) + " bytes long)"; }
+
 std::string quote(std::string_view text, std::size_t max_len) {
-  const bool cut = text.size() > max_len;
+  const std::size_t size = text.size();
+  const bool cut = size > max_len;
   if (cut) text = text.substr(0, max_len);
   std::string quoted = "'";
   for (char c : text) {
@@ -58,7 +61,7 @@ std::string quote(std::string_view text, std::size_t max_len) {
       quoted += c;
     }
   }
-  quoted += cut ? "...'" : "'";
+  quoted += cut ? "...'" + cut_size(size) : "'";
   return quoted;
 }
 

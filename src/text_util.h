@@ -61,9 +61,18 @@ std::string to_lower(std::string_view text);
 /// Compares like <=> on the texts with ASCII letters in lower case.
 int compare_without_case(std::string_view a, std::string_view b);
 
+/// The most bytes of one name or value that a message shows: a longer one
+/// is cut there, so that one name in a file can't fill the terminal, and
+/// its whole size is given, so that the user can tell what was cut.
+inline constexpr std::size_t max_quoted = 60;
+
+/// What follows a name or value cut to fit a message: " (5000000 bytes long)".
+std::string cut_size(std::size_t size);
+
 /// `text` in single quotes, fit for a one-line message: control bytes and
-/// non-ASCII bytes are escaped, and text longer than `max_len` is cut with "...".
-std::string quote(std::string_view text, std::size_t max_len = 60);
+/// non-ASCII bytes are escaped, and text longer than `max_len` is cut with
+/// "..." and followed by cut_size().
+std::string quote(std::string_view text, std::size_t max_len = max_quoted);
 
 /// `raw` with bytes below 0x20 and 0x7F written as \xNN, and, when
 /// `backslash_too`, a backslash as \\ so that no escape can be mistaken for

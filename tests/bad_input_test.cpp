@@ -224,6 +224,34 @@ LazyText bomb() {
   }};
 }
 
+// Keys c1 to c<times> in [Bank1], each naming the one before twice, over
+// c0 = 1,; Digit1 to Digit8 take the last.
+LazyText doubling(int times) {
+  return {[times] {
+    std::string file = "[Main]\npack = bank1\n[Bank1]\nc0 = 1,\n";
+    for (int i = 1; i <= times; ++i) {
+      const std::string before = "%(c" + std::to_string(i - 1) + ")s";
+      file += "c" + std::to_string(i) + " = " + before + before + "\n";
+    }
+    for (int d = 1; d <= 8; ++d)
+      file += "Digit" + std::to_string(d) + " = %(c" + std::to_string(times) + ")s\n";
+    return file;
+  }};
+}
+
+// Digit1 takes c, which names b <count> times, which names a <count> times.
+LazyText fan_out(int count) {
+  return {[count] {
+    std::string b = "b = ";
+    std::string c = "c = ";
+    for (int i = 0; i < count; ++i) {
+      b += "%(a)s";
+      c += "%(b)s";
+    }
+    return "[Main]\npack = bank1\n[Bank1]\na = 1,\n" + b + "\n" + c + "\nDigit1 = %(c)s\n";
+  }};
+}
+
 // Two million keys in [Bank1]: about 21 MB of text, more than 64 MiB read.
 LazyText many_keys() {
   return {[] {
@@ -714,7 +742,60 @@ std::vector<Row> catalogue() {
       {.what = "substitution bomb",
        .setup = data_and_old(bomb()),
        .status = 1,
-       .out = "Error: [Bank1] Digit1 (line 35): substitution makes the value longer than 64 MiB\n",
+       .out = "Error: [Bank1] Digit1 (line 35): substitution reads keys' values again more than 256 KiB; the "
+              "references repeat too often\n",
+       .after = After::old_kept},
+      // 584 bytes whose eight digits would take 2^21 items each, counted one
+      // by one: seconds of CPU. Refused before any is counted.
+      {.what = "keys doubling \"1,\" 21 times, taken by eight digits",
+       .setup = data_and_old(doubling(21)),
+       .status = 1,
+       .out = "Error: [Bank1] Digit1 (line 26): substitution reads keys' values again more than 256 KiB; the "
+              "references repeat too often\n",
+       .err =
+           "bitloom.ini:26:1: error: substitution reads keys' values again more than 256 KiB; the references "
+           "repeat too often (a key named again counts with every key below it)\n",
+       .after = After::old_kept},
+      {.what = "3,000 references to a key of 3,000 references",
+       .setup = data_and_old(fan_out(3000)),
+       .status = 1,
+       .out = "Error: [Bank1] Digit1 (line 7): substitution reads keys' values again more than 256 KiB; the "
+              "references repeat too often\n",
+       .after = After::old_kept},
+      // Names and values are cut in messages, with their size: one name of
+      // 5 MB made 5 MB of stderr and stdout.
+      {.what = "a 5 MB name in %(...)s",
+       .setup = data_and_old(
+           text_of("[Main]\npack = bank1\n[Bank1]\nDigit1 = %(" + std::string(5'000'000, 'k') + ")s\n")),
+       .status = 1,
+       .out = "Error: [Bank1] Digit1 (line 4): %(" + std::string(60, 'k') +
+              "...)s (5000000 bytes long) in 'Digit1' (line 4) names no key in [Bank1] or [DEFAULT]\n",
+       .err =
+           "bitloom.ini:4:10: error: %(" + std::string(60, 'k') +
+           "...)s (5000000 bytes long) names no key in [Bank1] or [DEFAULT]; add the key there, or mend the "
+           "name\n",
+       .after = After::old_kept},
+      {.what = "bitloom-cmp on a 5 MB name in %(...)s",
+       .setup =
+           data(text_of("[Main]\npack = bank1\n[Bank1]\nDigit1 = %(" + std::string(5'000'000, 'k') + ")s\n")),
+       .args = {"bitloom.ini"},
+       .status = 2,
+       .err =
+           "bitloom-cmp: bitloom.ini: error: the LPC data file can't be packed: [Bank1] Digit1 (line 4): %(" +
+           std::string(60, 'k') +
+           "...)s (5000000 bytes long) in 'Digit1' (line 4) names no key in [Bank1] or [DEFAULT]\n",
+       .binary = BITLOOM_CMP_BINARY},
+      {.what = "a 5 MB key name given twice",
+       .setup = data_and_old(text_of("[Main]\npack = bank1\n[Bank1]\n" + std::string(5'000'000, 'k') +
+                                     " = 1\n" + std::string(5'000'000, 'K') + " = 2\n")),
+       .status = 1,
+       .err = "error: key '" + std::string(60, 'K') +
+              "...' (5000000 bytes long) is given a second time in [Bank1]",
+       .after = After::old_kept},
+      {.what = "a 5 MB pack value",
+       .setup = data_and_old(text_of("[Main]\npack = " + std::string(5'000'000, 'p') + "\n")),
+       .status = 1,
+       .err = "error: pack value '" + std::string(60, 'p') + "...' (5000000 bytes long) names no bank",
        .after = After::old_kept},
       {.what = "10,000-deep reference chain",
        .setup = data(chain(10000)),

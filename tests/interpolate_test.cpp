@@ -299,7 +299,42 @@ TEST(Substitute, StopsASubstitutionBomb) {
     file += "k" + std::to_string(i) + " = " + refs + "\n";
   }
   file += "Digit1 = %(k30)s\n";
-  EXPECT_EQ(expand(file), "error: substitution makes the value longer than 64 MiB");
+  EXPECT_EQ(
+      expand(file),
+      "error: substitution reads keys' values again more than 256 KiB; the references repeat too often");
+}
+
+// Only what is read again counts toward the third limit: a key named a
+// second time, its own text and one for the reference, and every key
+// below it. Reading each key once is bounded by the file itself.
+TEST(Substitute, CountsOnlyWhatIsReadAgain) {
+  struct Case {
+    const char* what;
+    std::string file;
+    std::size_t repeated;
+    std::string expected;
+  };
+  const auto refused = [&](const std::string& size) {
+    return "error: substitution reads keys' values again more than " + size +
+           "; the references repeat too often";
+  };
+  // b is "%(a)s%(a)s", 10 bytes. The first %(b)s reads b and a once, then
+  // a again: 1 + 2 = 3. Each later %(b)s reads b again, 1 + 10, and both of
+  // its %(a)s, 3 each: 17. Three of them: 3 + 17 + 17 = 37.
+  const std::string three_b = "[Bank0]\na = 12\nb = %(a)s%(a)s\nDigit1 = %(b)s%(b)s%(b)s\n";
+  const Case cases[] = {
+      {"a chain read once costs nothing", "[Bank0]\na = 1\nb = %(a)s\nc = %(b)s\nDigit1 = %(c)s\n", 0, "1"},
+      {"a key named twice", "[Bank0]\na = 1\nDigit1 = %(a)s%(a)s\n", 1, refused("1 bytes")},
+      {"the same within the limit", "[Bank0]\na = 1\nDigit1 = %(a)s%(a)s\n", 2, "11"},
+      {"a key read again counts its keys below", three_b, 37, "121212121212"},
+      {"one byte past", three_b, 36, refused("36 bytes")},
+      {"an empty key named again costs its reference", "[Bank0]\ne =\nDigit1 = 1%(e)s%(e)s%(e)s\n", 2, "1"},
+      {"the same one past", "[Bank0]\ne =\nDigit1 = 1%(e)s%(e)s%(e)s\n", 1, refused("1 bytes")},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(expand(row.file, {std::size_t{64} << 20, std::size_t{1} << 30, row.repeated}), row.expected);
+  }
 }
 
 // Keys that expand to nothing cost nothing to repeat, however often they are

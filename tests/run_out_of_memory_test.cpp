@@ -203,7 +203,7 @@ TEST(Run, AHexDumpOfAMillionPairsNeedsNoMemoryPerPair) {
   EXPECT_EQ(unix_line_ends(err),
             data +
                 ":4:10: error: [Bank0] Digit1: 'A5 A5 A5 A5 A5 A5 A5 A5 A5 A5 A5 A5 A5 A5 A5 "
-                "A5 A5 A5 A5 A5 ...' is not a number: hex bytes need 0x, and items need "
+                "A5 A5 A5 A5 A5 ...' (2999999 bytes long) is not a number: hex bytes need 0x, and items need "
                 "commas: write 0xA5, 0xA5, 0xA5, 0xA5, ...\n");
 }
 

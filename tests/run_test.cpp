@@ -445,19 +445,18 @@ struct DoublingCase {
   std::string message;  // the diagnostic at line 44, column 1
 };
 
-const std::string too_long = "substitution makes the value longer than 64 MiB";
-const std::string too_much_work =
-    "substitution reads more than 1024 MiB of referenced values; the references repeat too often";
+const std::string read_again =
+    "substitution reads keys' values again more than 256 KiB; the references repeat too often";
 
-// Which limit the expansion meets first: each leaf read costs its own bytes
-// and one for the reference, and the references between cost their text
-// too. "%%" reads two bytes for the one it gives, so the work passes 1 GiB
-// just before the text passes 64 MiB; the one-byte leaves pass the text
-// limit first.
+// 2^39 leaves: each leaf named again costs its own bytes and one for the
+// reference, and so do the keys between, so the part read again passes
+// 256 KiB long before the text could pass 64 MiB or the work 1 GiB,
+// whatever the leaf.
 const DoublingCase doubling_cases[] = {
-    {"leaf %%", "%%", "", too_much_work, too_much_work},
-    {"leaf 0", "0", "", too_long, too_long + "; the references add too much text"},
-    {"0x, then leaf F", "F", "0x", too_long, too_long + "; the references add too much text"},
+    {"leaf %%", "%%", "", read_again, read_again + " (a key named again counts with every key below it)"},
+    {"leaf 0", "0", "", read_again, read_again + " (a key named again counts with every key below it)"},
+    {"0x, then leaf F", "F", "0x", read_again,
+     read_again + " (a key named again counts with every key below it)"},
 };
 
 // A value whose references would pass a limit is refused before any of

@@ -38,10 +38,12 @@ struct Frame {
   bool had_line = false;    // a line break goes before the next line
 };
 
-// "64 MiB", or "100 bytes" for a limit that isn't a whole number of MiB.
+// "64 MiB", "256 KiB", or "100 bytes" for a limit that is neither a whole
+// number of MiB nor of KiB.
 std::string size_text(std::size_t size) {
-  return size % (std::size_t{1} << 20) == 0 ? std::to_string(size >> 20) + " MiB"
-                                            : std::to_string(size) + " bytes";
+  if (size % (std::size_t{1} << 20) == 0) return std::to_string(size >> 20) + " MiB";
+  if (size % (std::size_t{1} << 10) == 0) return std::to_string(size >> 10) + " KiB";
+  return std::to_string(size) + " bytes";
 }
 
 std::string where(const ConfigEntry& entry) {
@@ -77,6 +79,7 @@ struct Walk {
   std::vector<Measure> measures;    // beside the marks
   std::size_t added = 0;            // text the references added
   std::size_t work = 0;             // referenced text read, and references
+  std::size_t repeated = 0;         // the part of `work` spent on keys read again
 };
 
 bool fail(Walk& w, std::string reason, std::string message, const ConfigEntry* in, const char* at) {
@@ -93,6 +96,12 @@ bool fail_work(Walk& w) {
   const std::string reason = "substitution reads more than " + size_text(w.limits.work) +
                              " of referenced values; the references repeat too often";
   return fail(w, reason, reason, &w.entry, nullptr);
+}
+
+bool fail_repeated(Walk& w) {
+  const std::string reason = "substitution reads keys' values again more than " +
+                             size_text(w.limits.repeated) + "; the references repeat too often";
+  return fail(w, reason, reason + " (a key named again counts with every key below it)", &w.entry, nullptr);
 }
 
 bool fail_stray(Walk& w, const Frame& frame) {
@@ -129,6 +138,9 @@ bool take_reference(Walk& w, const Frame& frame, const ValueToken& token, Target
     if (own != no_flag) w.marks[own] = expanding;
   }
   if (++w.work > w.limits.work) return fail_work(w);
+  // A key walked before is read again, and so is every key below it.
+  const bool again = (w.marks[target->flag] & (measured | expands_to_nothing)) != 0;
+  if (again && ++w.repeated > w.limits.repeated) return fail_repeated(w);
   *skip = (w.marks[target->flag] & expands_to_nothing) != 0;
   if (*skip) return true;
   if ((w.marks[target->flag] & expanding) != 0) {
@@ -139,6 +151,7 @@ bool take_reference(Walk& w, const Frame& frame, const ValueToken& token, Target
                 frame.entry, token.written.data());
   }
   if ((w.work += target->entry->raw_size) > w.limits.work) return fail_work(w);
+  if (again && (w.repeated += target->entry->raw_size) > w.limits.repeated) return fail_repeated(w);
   return true;
 }
 
@@ -154,9 +167,13 @@ bool measure(Walk& w, const Target& target) {
   const auto step_over = [&](std::uint32_t flag) {
     if ((marks[flag] & measured) == 0) return false;
     const Measure m = measures[flag];
-    if (w.added + m.given > w.limits.text || w.work + m.work > w.limits.work) return false;
+    if (w.added + m.given > w.limits.text || w.work + m.work > w.limits.work ||
+        w.repeated + m.work > w.limits.repeated) {
+      return false;
+    }
     w.added += m.given;
     w.work += m.work;
+    w.repeated += m.work;
     return true;
   };
   if (step_over(target.flag)) return true;
@@ -238,7 +255,7 @@ bool substitute(const Config& config, const ConfigSection& section, const Config
                 const TextSink& sink, SubstitutionFault* err, const SubstitutionLimits& limits) {
   const ConfigSection* defaults = find_section(config, default_section);
   if (defaults == &section) defaults = nullptr;
-  Walk w{section, defaults, entry, limits, err, {}, {}, 0, 0};
+  Walk w{section, defaults, entry, limits, err, {}, {}, 0, 0, 0};
 
   // The value's own text goes to the sink as it is read. Each reference in
   // it is measured first, which finds any fault below it; only then is its

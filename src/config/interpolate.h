@@ -41,6 +41,13 @@ struct SubstitutionLimits {
   /// nothing adds nothing to `text`, so this bounds the work of references
   /// nested and repeated without end.
   std::size_t work = std::size_t{1} << 30;
+  /// The part of `work` spent on keys read again: a key named a second
+  /// time, with every key below it. A file can name its keys again without
+  /// end at a few bytes a name, so this bounds the run's time whatever the
+  /// file's size; reading each key once costs no more than the file's size.
+  /// 256 KiB is some 40,000 items of "0x12, " read again in one value, 150
+  /// times a digit's room, and takes a few milliseconds.
+  std::size_t repeated = std::size_t{256} << 10;
 };
 
 /// Receives an expanded value piece by piece, in order, each with the key

@@ -31,7 +31,7 @@ std::string digit_key(std::size_t d);
 
 /// A section as messages name it: in brackets, with control bytes written
 /// as \xNN, so that a header holding them can't split a message or steer
-/// the terminal.
+/// the terminal. A name longer than max_quoted is cut as quote() cuts it.
 std::string section_label(std::string_view name);
 
 /// A key of a section as errors and warnings name it, as the file writes

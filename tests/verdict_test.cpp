@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -195,6 +196,16 @@ TEST(ChipVerdict, NamesTheFaultThatExplainsEveryDifference) {
        "first difference at 0x0000; 2048 bytes differ",
        "shifted: the image reads 16 bytes early (the chip's 0x0000 holds the image's 0x0010; 0x07F0-0x07FF "
        "hold 0x00)"},
+      // A shift leaves the bytes it doesn't reach one value, as a
+      // programmer's buffer fill does; here they hold the image's own.
+      {"16 bytes late over the image's own first 16",
+       [](const Image& image) {
+         Image found = shifted(16, 0xFF)(image);
+         std::copy(image.begin(), image.begin() + 16, found.begin());
+         return found;
+       },
+       "", "first difference at 0x0010; 2032 bytes differ",
+       "no guess: no fault that bitloom-cmp knows explains every difference"},
       {"D0 at 0", data_line(0, 0), "", "first difference at 0x0000" + every_half,
        "data line D0 looks stuck at 0"},
       {"D0 at 1", data_line(0, 1), "", "first difference at 0x0001" + every_half,

@@ -20,9 +20,12 @@
 #include "image/checksums.h"
 #include "image/compare.h"
 #include "image/hex_records.h"
+#include "image/hex_text.h"
 #include "image/pack.h"
+#include "image/pack_guess.h"
+#include "image/verdict.h"
+#include "image/wide_read.h"
 #include "text_util.h"
-#include "unpack.h"
 
 namespace bitloom {
 namespace {
@@ -119,7 +122,7 @@ bool load(const std::string& path, Operand* operand) {
   if (holds_main_line(text.view())) return pack_data_file(std::move(text), operand);
   if (const RecordFormat format = hex_record_kind(text.view()); format != RecordFormat::none)
     return read_record_file(text.view(), format, operand);
-  if (text.size != image_size) {
+  if (text.size != image_size && text.size != wide_read_size) {
     return trouble_with(operand->name, "holds " + std::to_string(text.size) +
                                            " bytes; a ROM image holds exactly " + std::to_string(image_size) +
                                            ", and an LPC data file has a line that is [Main]");
@@ -129,16 +132,14 @@ bool load(const std::string& path, Operand* operand) {
   return true;
 }
 
-std::string hex_byte(std::uint8_t byte) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(byte));
-  return text;
+std::string banks_text(const PackMode& mode) {
+  std::string banks;
+  for (const std::string& bank : mode.banks) banks += (banks.empty() ? "" : " and ") + to_lower(bank);
+  return banks;
 }
 
 std::string mode_text(const PackMode& mode) {
-  std::string banks;
-  for (const std::string& bank : mode.banks) banks += (banks.empty() ? "" : " and ") + to_lower(bank);
-  return banks + ", " + std::to_string(mode.bank_len) + " bytes per digit";
+  return banks_text(mode) + ", " + std::to_string(mode.bank_len) + " bytes per digit";
 }
 
 void print(const std::string& line) {
@@ -146,19 +147,57 @@ void print(const std::string& line) {
   print_text(stdout, "\n");
 }
 
+// A 2732's read of the chip: its first 2048 bytes when they stand for the
+// chip (with a note that says so), else trouble. `other` is the image it is
+// compared with: empty when there is none, or when it is a 2732's read too.
+bool take_wide_read(Operand* operand, std::span<const std::uint8_t> other) {
+  if (operand->image.size() != wide_read_size) return true;
+  std::string why;
+  if (!first_half_stands_for_chip(operand->image, other, &why)) {
+    return trouble_with(operand->name, "holds " + std::to_string(wide_read_size) + " bytes, " + why);
+  }
+  print(escape_path(operand->name) + " holds " + std::to_string(wide_read_size) + " bytes, " + why);
+  operand->image.resize(image_size);
+  return true;
+}
+
+// The pack mode the images are read in, and why: the data file's own (a -p
+// that says otherwise is ignored, with a warning), -p's, or a guess from the
+// image, whose note names -p.
+struct ModeChoice {
+  PackMode mode;
+  std::string why;
+  bool guessed = false;
+};
+
+ModeChoice choose_mode(const Operand& expected, const std::optional<PackMode>& chosen) {
+  if (expected.mode) {
+    if (chosen && (chosen->banks != expected.mode->banks || chosen->bank_len != expected.mode->bank_len)) {
+      print_formatted(stderr,
+                      "bitloom-cmp: %s: warning: -p names %s, but the LPC data file's pack selects %s; "
+                      "the file's own is used\n",
+                      escape_path(expected.name).c_str(), banks_text(*chosen).c_str(),
+                      banks_text(*expected.mode).c_str());
+    }
+    return {*expected.mode, "from the LPC data file"};
+  }
+  if (chosen) return {*chosen, "as -p says"};
+  std::string why;
+  const PackMode mode = guess_pack_mode(expected.image, &why);
+  return {mode, pack_guess_note(why), true};
+}
+
 // FILE1 alone: the pack mode it looks like, each digit's used length, and
 // the checksums programmer software shows.
 void summarise(const Operand& operand, const std::optional<PackMode>& chosen) {
-  std::string why = chosen ? "as -p says" : "from the LPC data file";
-  PackMode mode;
-  if (operand.mode) {
-    mode = *operand.mode;
-  } else if (chosen) {
-    mode = *chosen;
+  const ModeChoice choice = choose_mode(operand, chosen);
+  const PackMode& mode = choice.mode;
+  if (choice.guessed) {
+    print(operand.name + ": " + mode_text(mode));
+    print(choice.why);
   } else {
-    mode = guess_pack_mode(operand.image, &why);
+    print(operand.name + ": " + mode_text(mode) + " (" + choice.why + ")");
   }
-  print(operand.name + ": " + mode_text(mode) + " (" + why + ")");
   const std::span<const std::uint8_t> rom(operand.image);
   for (std::size_t b = 0; b < mode.banks.size(); ++b) {
     const BankBytes digits = unpack_bank(
@@ -171,18 +210,20 @@ void summarise(const Operand& operand, const std::optional<PackMode>& chosen) {
   print(checksum_text(checksums_of(rom)));
 }
 
-int compare(const Operand& expected, const Operand& found, const std::optional<PackMode>& chosen) {
+int compare(const Operand& expected, const Operand& found, const CmpPaths& paths, bool swapped) {
+  const ModeChoice choice = choose_mode(expected, paths.mode);
   if (expected.image == found.image) return same;
-  PackMode mode;
-  if (expected.mode) {
-    mode = *expected.mode;
-  } else if (found.mode) {
-    mode = *found.mode;
-  } else if (chosen) {
-    mode = *chosen;
-  } else {
-    std::string why;
-    mode = guess_pack_mode(expected.image, &why);
+  if (swapped) {
+    print(escape_path(expected.name) + " is the LPC data file, so it is what is expected, and " +
+          escape_path(found.name) + " what was found");
+  }
+  const PackMode& mode = choice.mode;
+  if (choice.guessed) print(choice.why);
+  const std::vector<DifferingRange> ranges = differing_ranges(expected.image, found.image);
+  print(difference_count_text(ranges));
+  for (const std::string& line : paths.list ? byte_difference_lines(expected.image, found.image, mode)
+                                            : range_lines(ranges, ranges_shown)) {
+    print(line);
   }
   for (const LeadDifference& lead : lead_differences(expected.image, found.image, mode)) {
     print("offset " + std::to_string(lead.offset) + " (lead byte): expected " + hex_byte(lead.expected) +
@@ -191,7 +232,7 @@ int compare(const Operand& expected, const Operand& found, const std::optional<P
   for (const LaneDifference& lane : lane_differences(expected.image, found.image, mode)) {
     print(lane_difference_text(lane));
   }
-  print(stuck_line_verdict(expected.image, found.image));
+  print(chip_verdict(expected.image, found.image));
   return different;
 }
 
@@ -200,11 +241,20 @@ int cmp_steps(const CmpPaths& paths, const StandardStreams& streams) {
   for (std::size_t i = 0; i < operands.size(); ++i) {
     if (!load(paths.operands[i], &operands[i])) return trouble;
   }
+  // An LPC data file is what is expected, in either place: the other
+  // operand is the chip.
+  const bool swapped = operands.size() == 2 && !operands[0].mode && operands[1].mode;
+  if (swapped) std::swap(operands[0], operands[1]);
+  for (std::size_t i = 0; i < operands.size(); ++i) {
+    std::span<const std::uint8_t> other;
+    if (operands.size() == 2 && operands[1 - i].image.size() == image_size) other = operands[1 - i].image;
+    if (!take_wide_read(&operands[i], other)) return trouble;
+  }
   int status = same;
   if (operands.size() == 1) {
     summarise(operands[0], paths.mode);
   } else {
-    status = compare(operands[0], operands[1], paths.mode);
+    status = compare(operands[0], operands[1], paths, swapped);
   }
   if (const int error = standard_output_error(streams)) {
     print_formatted(stderr, "bitloom-cmp: cannot write the comparison: %s\n", std::strerror(error));

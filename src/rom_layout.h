@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,6 +24,12 @@ inline constexpr unsigned bits_per_item = 8;
 /// Every bank image begins with this byte, before its first slice.
 inline constexpr std::uint8_t bank_lead = 0xFF;
 
+/// A lead byte as a chip with one bad bit reads it: one bit from bank_lead.
+/// Its bank's digits are intact, and the lead byte carries none of them.
+constexpr bool one_bit_from_lead(std::uint8_t byte) {
+  return std::popcount(static_cast<unsigned>(byte ^ bank_lead)) == 1;
+}
+
 /// What an erased ROM holds, and so any byte no bank image reaches.
 inline constexpr std::uint8_t erased_byte = 0xFF;
 
@@ -40,6 +47,9 @@ constexpr std::size_t bank_image_size(std::size_t bank_len) { return bits_per_it
 constexpr std::size_t bank_offset(std::size_t b, std::size_t bank_len) {
   return b * bank_image_size(bank_len);
 }
+
+/// Where the second of two banks begins: the ROM's second half.
+inline constexpr std::size_t second_bank_offset = image_size / 2;
 
 /// Where bit `bit` of item `item` of every digit lies in a bank image: after
 /// the lead byte, eight slices per item, least significant bit first; bit d

@@ -14,7 +14,9 @@
 #include "files/read_all.h"
 #include "files/replace_file.h"
 #include "image/checksums.h"
+#include "image/hex_text.h"
 #include "image/pack.h"
+#include "image/pack_guess.h"
 #include "text_util.h"
 
 namespace bitloom {
@@ -24,30 +26,6 @@ int fail(const std::string& message) {
   print_formatted(stderr, "bitloom-unpack: error: %s\n", message.c_str());
   return 1;
 }
-
-std::string hex_byte(std::uint8_t byte) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%02X", byte);
-  return text;
-}
-
-}  // namespace
-
-PackMode guess_pack_mode(std::span<const std::uint8_t> rom, std::string* why) {
-  const PackMode two = *pack_mode_for("bank0 bank1");
-  const std::size_t second = bank_offset(1, two.bank_len);
-  if (rom[0] == bank_lead && rom[second] == bank_lead) {
-    *why = "two banks assumed: both halves begin with " + hex_byte(bank_lead);
-    return two;
-  }
-  // Name the byte that decided: the first one when it isn't a bank's lead.
-  const std::size_t decider = rom[0] != bank_lead ? 0 : second;
-  *why = "one bank assumed: offset " + std::to_string(decider) + " holds " + hex_byte(rom[decider]) +
-         ", not " + hex_byte(bank_lead);
-  return *pack_mode_for("bank0");
-}
-
-namespace {
 
 // The steps of a run, in order; each either succeeds or ends the run.
 int unpack_steps(const UnpackPaths& paths, const StandardStreams& streams) {
@@ -77,14 +55,21 @@ int unpack_steps(const UnpackPaths& paths, const StandardStreams& streams) {
   } else {
     std::string why;
     mode = guess_pack_mode(rom, &why);
-    print_formatted(stderr, "bitloom-unpack: %s (choose with -p)\n", why.c_str());
+    print_formatted(stderr, "bitloom-unpack: %s\n", pack_guess_note(why).c_str());
   }
 
   std::map<std::string, BankBytes> bank_data;
   for (std::size_t b = 0; b < mode.banks.size(); ++b) {
     const std::size_t offset = bank_offset(b, mode.bank_len);
     const std::span<const std::uint8_t> bank = rom.subspan(offset, bank_image_size(mode.bank_len));
-    if (bank[0] != bank_lead) {
+    // A lead byte with one bad bit costs no digit: they are all read.
+    if (one_bit_from_lead(bank[0])) {
+      print_formatted(
+          stderr,
+          "bitloom-unpack: warning: %s at offset %zu begins with %s, not %s: one bit is off, as a "
+          "bad bit of the chip reads; its digits are read all the same\n",
+          mode.banks[b].c_str(), offset, hex_byte(bank[0]).c_str(), hex_byte(bank_lead).c_str());
+    } else if (bank[0] != bank_lead) {
       return fail(mode.banks[b] + " at offset " + std::to_string(offset) + " begins with " +
                   hex_byte(bank[0]) + ", not " + hex_byte(bank_lead) +
                   ": no bitloom image has it in this mode");

@@ -14,117 +14,6 @@ namespace {
 using namespace bitloom::testing;
 using Image = std::vector<std::uint8_t>;
 
-// A hand-made image whose digits vary in every lane, so that no bit is the
-// same throughout and no two halves, quarters or neighbours match.
-Image varied_image() {
-  Image image(2048);
-  image[0] = 0xFF;
-  for (std::size_t a = 1; a < image.size(); ++a) {
-    image[a] = static_cast<std::uint8_t>((a * 151 + (a >> 4) * 29 + 0x5C) ^ (a >> 7));
-  }
-  return image;
-}
-
-// The chip's faults, made by hand from the image: a data line that always
-// reads `value`, and an address line that always carries `value`.
-std::function<Image(Image)> data_line(unsigned line, unsigned value) {
-  return [=](Image image) {
-    for (std::uint8_t& byte : image) {
-      byte = static_cast<std::uint8_t>((byte & ~(1u << line)) | (value << line));
-    }
-    return image;
-  };
-}
-
-std::function<Image(Image)> address_line(unsigned line, unsigned value) {
-  return [=](const Image& image) {
-    Image found(image.size());
-    const std::size_t mask = std::size_t{1} << line;
-    for (std::size_t a = 0; a < image.size(); ++a) found[a] = image[value != 0 ? (a | mask) : (a & ~mask)];
-    return found;
-  };
-}
-
-TEST(StuckLineVerdict, NamesTheLineThatExplainsEveryDifference) {
-  struct Case {
-    std::string what;
-    std::function<Image(Image)> corrupt;
-    std::string verdict;
-  };
-  const std::vector<Case> cases = {
-      {"D0 at 0", data_line(0, 0), "data line D0 looks stuck at 0"},
-      {"D0 at 1", data_line(0, 1), "data line D0 looks stuck at 1"},
-      {"D1 at 0", data_line(1, 0), "data line D1 looks stuck at 0"},
-      {"D1 at 1", data_line(1, 1), "data line D1 looks stuck at 1"},
-      {"D2 at 0", data_line(2, 0), "data line D2 looks stuck at 0"},
-      {"D2 at 1", data_line(2, 1), "data line D2 looks stuck at 1"},
-      {"D3 at 0", data_line(3, 0), "data line D3 looks stuck at 0"},
-      {"D3 at 1", data_line(3, 1), "data line D3 looks stuck at 1"},
-      {"D4 at 0", data_line(4, 0), "data line D4 looks stuck at 0"},
-      {"D4 at 1", data_line(4, 1), "data line D4 looks stuck at 1"},
-      {"D5 at 0", data_line(5, 0), "data line D5 looks stuck at 0"},
-      {"D5 at 1", data_line(5, 1), "data line D5 looks stuck at 1"},
-      {"D6 at 0", data_line(6, 0), "data line D6 looks stuck at 0"},
-      {"D6 at 1", data_line(6, 1), "data line D6 looks stuck at 1"},
-      {"D7 at 0", data_line(7, 0), "data line D7 looks stuck at 0"},
-      {"D7 at 1", data_line(7, 1), "data line D7 looks stuck at 1"},
-      {"A0 at 0", address_line(0, 0), "the image reads as if A0 were stuck at 0"},
-      {"A0 at 1", address_line(0, 1), "the image reads as if A0 were stuck at 1"},
-      {"A1 at 0", address_line(1, 0), "the image reads as if A1 were stuck at 0"},
-      {"A1 at 1", address_line(1, 1), "the image reads as if A1 were stuck at 1"},
-      {"A2 at 0", address_line(2, 0), "the image reads as if A2 were stuck at 0"},
-      {"A2 at 1", address_line(2, 1), "the image reads as if A2 were stuck at 1"},
-      {"A3 at 0", address_line(3, 0), "the image reads as if A3 were stuck at 0"},
-      {"A3 at 1", address_line(3, 1), "the image reads as if A3 were stuck at 1"},
-      {"A4 at 0", address_line(4, 0), "the image reads as if A4 were stuck at 0"},
-      {"A4 at 1", address_line(4, 1), "the image reads as if A4 were stuck at 1"},
-      {"A5 at 0", address_line(5, 0), "the image reads as if A5 were stuck at 0"},
-      {"A5 at 1", address_line(5, 1), "the image reads as if A5 were stuck at 1"},
-      {"A6 at 0", address_line(6, 0), "the image reads as if A6 were stuck at 0"},
-      {"A6 at 1", address_line(6, 1), "the image reads as if A6 were stuck at 1"},
-      {"A7 at 0", address_line(7, 0), "the image reads as if A7 were stuck at 0"},
-      {"A7 at 1", address_line(7, 1), "the image reads as if A7 were stuck at 1"},
-      {"A8 at 0", address_line(8, 0), "the image reads as if A8 were stuck at 0"},
-      {"A8 at 1", address_line(8, 1), "the image reads as if A8 were stuck at 1"},
-      {"A9 at 0", address_line(9, 0), "the image reads as if A9 were stuck at 0"},
-      {"A9 at 1", address_line(9, 1), "the image reads as if A9 were stuck at 1"},
-      {"A10 at 0", address_line(10, 0), "the image reads as if A10 were stuck at 0"},
-      {"A10 at 1", address_line(10, 1), "the image reads as if A10 were stuck at 1"},
-      {"one flipped bit",
-       [](Image image) {
-         image[100] ^= 0x08;
-         return image;
-       },
-       "no guess: no stuck data or address line explains every difference"},
-      {"swapped halves",
-       [](const Image& image) {
-         Image found(image.begin() + 1024, image.end());
-         found.insert(found.end(), image.begin(), image.begin() + 1024);
-         return found;
-       },
-       "no guess: no stuck data or address line explains every difference"},
-      {"equal images", [](Image image) { return image; }, ""},
-  };
-  const Image expected = varied_image();
-  for (const Case& row : cases) {
-    SCOPED_TRACE(row.what);
-    const Image found = row.corrupt(expected);
-    ASSERT_EQ(found.size(), expected.size());
-    EXPECT_EQ(stuck_line_verdict(expected, found), row.verdict);
-  }
-}
-
-// When two lines explain the same reading, neither is named. An image
-// whose byte a holds bit 0 of a (0x00, 0x01, 0x00, ...) reads as all 0x00
-// both with D0 stuck at 0 and with A0 stuck at 0.
-TEST(StuckLineVerdict, NamesNoLineWhenMoreThanOneFits) {
-  Image expected(2048);
-  for (std::size_t a = 0; a < expected.size(); ++a) expected[a] = static_cast<std::uint8_t>(a & 1);
-  const Image found(2048, 0x00);
-  EXPECT_EQ(stuck_line_verdict(expected, found),
-            "no guess: more than one stuck line fits (D0 at 0, A0 at 0)");
-}
-
 // Two banks; Bank0 Digit1 = (0x01, 0x80), every other digit empty: 0xFF at
 // offsets 0, 1 and 16, 0xFE elsewhere in Bank0, 0xFF throughout Bank1.
 Image worked_image() {
@@ -177,6 +66,34 @@ TEST(LaneDifferences, NameBankDigitItemsAndBytes) {
   }
 }
 
+// cmp -l's lines, in hex and with names: the lead byte, a slice with one
+// digit's bit, a slice with two.
+TEST(ByteDifferenceLines, NameTheBankItemBitAndDigits) {
+  const Image expected = worked_image();
+  Image found = expected;
+  found[0] = 0x7F;
+  found[1] = 0xF6;     // bits 0 and 3 of the first slice
+  found[1023] = 0xFF;  // Bank0's last slice: bit 6 of item 128
+  found[1024] = 0xFE;
+  found[1032] = 0xFE;  // Bank1's slice 1031: bit 7 of item 1
+  EXPECT_EQ(
+      byte_difference_lines(expected, found, PackMode{{"Bank0", "Bank1"}, 128}),
+      (std::vector<std::string>{
+          "0x0000 0xFF 0x7F Bank0 lead byte",
+          "0x0001 0xFF 0xF6 Bank0 item 1 bit 0: Digit0 (key Digit1), Digit3 (key Digit4)",
+          "0x03FF 0xFE 0xFF Bank0 item 128 bit 6: Digit0 (key Digit1)", "0x0400 0xFF 0xFE Bank1 lead byte",
+          "0x0408 0xFF 0xFE Bank1 item 1 bit 7: Digit0 (key Digit1)"}));
+  // One bank: offset 1024 is slice 1023, bit 7 of item 128; offset 1032 is
+  // slice 1031, bit 7 of item 129.
+  EXPECT_EQ(byte_difference_lines(expected, found, PackMode{{"Bank1"}, 256}),
+            (std::vector<std::string>{
+                "0x0000 0xFF 0x7F Bank1 lead byte",
+                "0x0001 0xFF 0xF6 Bank1 item 1 bit 0: Digit0 (key Digit1), Digit3 (key Digit4)",
+                "0x03FF 0xFE 0xFF Bank1 item 128 bit 6: Digit0 (key Digit1)",
+                "0x0400 0xFF 0xFE Bank1 item 128 bit 7: Digit0 (key Digit1)",
+                "0x0408 0xFF 0xFE Bank1 item 129 bit 7: Digit0 (key Digit1)"}));
+}
+
 TEST(LeadDifferences, AtOffsetZeroAndAtTheSecondBank) {
   Image found = worked_image();
   found[0] = 0x7F;
@@ -196,10 +113,23 @@ TEST(LeadDifferences, AtOffsetZeroAndAtTheSecondBank) {
 // --- the built binary ---
 
 const std::string cmp_binary = BITLOOM_CMP_BINARY;
-const std::string usage = "usage: bitloom-cmp [-h] [-p [MODE]] FILE1 [FILE2]\n";
+const std::string usage = "usage: bitloom-cmp [-h] [-p [MODE]] [-l] FILE1 [FILE2]\n";
 
-// The worked image's data file, the image, and a read-back with Bank0
-// Digit1's second item changed from 0x80 to 0x81.
+std::string bytes_of(const Image& image) { return std::string(image.begin(), image.end()); }
+
+// One bank; Digit1 is 127 items of 0 and one of 0x80, the rest empty:
+// 0xFF at offset 0, 0xFE throughout, but for 0xFF at offset 1024 (bit 7 of
+// item 128), where a second bank's lead would stand.
+Image one_bank_image() {
+  Image image(2048, 0xFE);
+  image[0] = image[1024] = 0xFF;
+  return image;
+}
+
+// The worked image's data file, the image, and read-backs of it: Bank0
+// Digit1's second item changed from 0x80 to 0x81; D3 stuck at 0; offset 0
+// with bit 0 flipped; bits 0 and 3 of the first slice cleared; read as a
+// 2732. And a one-bank image with 0xFF at offset 1024, with its read-back.
 struct CmpFolder {
   TempDir dir;
   CmpFolder() {
@@ -212,8 +142,34 @@ struct CmpFolder {
     write_file(dir.path / "back.bin", std::string(read_back.begin(), read_back.end()));
     write_file(dir.path / "short.bin", "abc");
     write_file(dir.path / "bad.ini", "[Main]\npack = bank0\n[Bank0]\nDigit1 = (0x1G)\n");
+    Image d3 = image;
+    for (std::uint8_t& byte : d3) byte &= 0xF7;
+    write_file(dir.path / "d3.bin", bytes_of(d3));
+    Image lead = image;
+    lead[0] = 0xFE;
+    write_file(dir.path / "lead.bin", bytes_of(lead));
+    Image slice = image;
+    slice[1] = 0xF6;
+    write_file(dir.path / "slice.bin", bytes_of(slice));
+    write_file(dir.path / "rom4k.bin", bytes_of(image) + bytes_of(image));
+    write_file(dir.path / "back4k.bin", bytes_of(read_back) + std::string(2048, '\0'));
+    write_file(dir.path / "one.bin", bytes_of(one_bank_image()));
+    Image one_back = one_bank_image();
+    one_back[1500] = 0xFF;
+    write_file(dir.path / "one_back.bin", bytes_of(one_back));
   }
 };
+
+// The digit lines of the worked image's summary.
+const std::string worked_digits =
+    "   Bank0, Digit0 (key Digit1) - 2 bytes\n   Bank0, Digit1 (key Digit2) - 0 bytes\n"
+    "   Bank0, Digit2 (key Digit3) - 0 bytes\n   Bank0, Digit3 (key Digit4) - 0 bytes\n"
+    "   Bank0, Digit4 (key Digit5) - 0 bytes\n   Bank0, Digit5 (key Digit6) - 0 bytes\n"
+    "   Bank0, Digit6 (key Digit7) - 0 bytes\n   Bank0, Digit7 (key Digit8) - 0 bytes\n"
+    "   Bank1, Digit0 (key Digit1) - 0 bytes\n   Bank1, Digit1 (key Digit2) - 0 bytes\n"
+    "   Bank1, Digit2 (key Digit3) - 0 bytes\n   Bank1, Digit3 (key Digit4) - 0 bytes\n"
+    "   Bank1, Digit4 (key Digit5) - 0 bytes\n   Bank1, Digit5 (key Digit6) - 0 bytes\n"
+    "   Bank1, Digit6 (key Digit7) - 0 bytes\n   Bank1, Digit7 (key Digit8) - 0 bytes\n";
 
 TEST(CmpBinary, StatusesAndWhatItSays) {
   struct Case {
@@ -228,22 +184,161 @@ TEST(CmpBinary, StatusesAndWhatItSays) {
       {{"rom.bin", "clock.ini"}, 0, "", ""},
       {{"clock.ini", "back.bin"},
        1,
+       "first difference at 0x0009; 1 byte differs\n"
+       "0x0009: 1 byte differs\n"
        "Bank0 Digit0 (key Digit1): item 2 differs; item 2 expected 0x80, found 0x81\n"
-       "no guess: no stuck data or address line explains every difference\n",
+       "no guess: no fault that bitloom-cmp knows explains every difference\n",
        ""},
+      {{"-l", "clock.ini", "back.bin"},
+       1,
+       "first difference at 0x0009; 1 byte differs\n"
+       "0x0009 0xFE 0xFF Bank0 item 2 bit 0: Digit0 (key Digit1)\n"
+       "Bank0 Digit0 (key Digit1): item 2 differs; item 2 expected 0x80, found 0x81\n"
+       "no guess: no fault that bitloom-cmp knows explains every difference\n",
+       ""},
+      {{"--list", "clock.ini", "slice.bin"},
+       1,
+       "first difference at 0x0001; 1 byte differs\n"
+       "0x0001 0xFF 0xF6 Bank0 item 1 bit 0: Digit0 (key Digit1), Digit3 (key Digit4)\n"
+       "Bank0 Digit0 (key Digit1): item 1 differs; item 1 expected 0x01, found 0x00\n"
+       "Bank0 Digit3 (key Digit4): item 1 differs; item 1 expected 0xFF, found 0xFE\n"
+       "no guess: no fault that bitloom-cmp knows explains every difference\n",
+       ""},
+      // Every byte of the worked image has bit 3 set. A data file is what
+      // is expected in either place, and the verdict speaks of the chip.
+      {{"clock.ini", "d3.bin"},
+       1,
+       "first difference at 0x0000; 2048 bytes differ\n"
+       "0x0000-0x07FF: 2048 bytes differ\n"
+       "offset 0 (lead byte): expected 0xFF, found 0xF7\n"
+       "offset 1024 (lead byte): expected 0xFF, found 0xF7\n"
+       "Bank0 Digit3 (key Digit4): items 1 to 128 differ; item 1 expected 0xFF, found 0x00\n"
+       "Bank1 Digit3 (key Digit4): items 1 to 128 differ; item 1 expected 0xFF, found 0x00\n"
+       "data line D3 looks stuck at 0\n",
+       ""},
+      {{"d3.bin", "clock.ini"},
+       1,
+       "clock.ini is the LPC data file, so it is what is expected, and d3.bin what was found\n"
+       "first difference at 0x0000; 2048 bytes differ\n"
+       "0x0000-0x07FF: 2048 bytes differ\n"
+       "offset 0 (lead byte): expected 0xFF, found 0xF7\n"
+       "offset 1024 (lead byte): expected 0xFF, found 0xF7\n"
+       "Bank0 Digit3 (key Digit4): items 1 to 128 differ; item 1 expected 0xFF, found 0x00\n"
+       "Bank1 Digit3 (key Digit4): items 1 to 128 differ; item 1 expected 0xFF, found 0x00\n"
+       "data line D3 looks stuck at 0\n",
+       ""},
+      // Two images: FILE1 is what is expected, as the man page says.
+      {{"-p", "bank0 bank1", "d3.bin", "rom.bin"},
+       1,
+       "first difference at 0x0000; 2048 bytes differ\n"
+       "0x0000-0x07FF: 2048 bytes differ\n"
+       "offset 0 (lead byte): expected 0xF7, found 0xFF\n"
+       "offset 1024 (lead byte): expected 0xF7, found 0xFF\n"
+       "Bank0 Digit3 (key Digit4): items 1 to 128 differ; item 1 expected 0x00, found 0xFF\n"
+       "Bank1 Digit3 (key Digit4): items 1 to 128 differ; item 1 expected 0x00, found 0xFF\n"
+       "data line D3 looks stuck at 1\n",
+       ""},
+      // A guess says so, with its reason: offset 1500 (0x05DC) is Bank1's
+      // slice 475, bit 3 of item 60, in two banks; bit 3 of item 188 in one.
+      {{"one.bin", "one_back.bin"},
+       1,
+       "two banks assumed: both halves begin with 0xFF (choose with -p)\n"
+       "first difference at 0x05DC; 1 byte differs\n"
+       "0x05DC: 1 byte differs\n"
+       "Bank1 Digit0 (key Digit1): item 60 differs; item 60 expected 0x00, found 0x08\n"
+       "no guess: no fault that bitloom-cmp knows explains every difference\n",
+       ""},
+      {{"-p", "bank0", "one.bin", "one_back.bin"},
+       1,
+       "first difference at 0x05DC; 1 byte differs\n"
+       "0x05DC: 1 byte differs\n"
+       "Bank0 Digit0 (key Digit1): item 188 differs; item 188 expected 0x00, found 0x08\n"
+       "no guess: no fault that bitloom-cmp knows explains every difference\n",
+       ""},
+      // -p against a data file's own pack: the file's is used, and said so.
+      {{"-p", "bank1", "clock.ini", "back.bin"},
+       1,
+       "first difference at 0x0009; 1 byte differs\n"
+       "0x0009: 1 byte differs\n"
+       "Bank0 Digit0 (key Digit1): item 2 differs; item 2 expected 0x80, found 0x81\n"
+       "no guess: no fault that bitloom-cmp knows explains every difference\n",
+       "bitloom-cmp: clock.ini: warning: -p names bank1, but the LPC data file's pack selects bank0 and "
+       "bank1; the file's own is used\n"},
+      {{"-p", "bank1", "clock.ini", "rom.bin"},
+       0,
+       "",
+       "bitloom-cmp: clock.ini: warning: -p names bank1, but the LPC data file's pack selects bank0 and "
+       "bank1; the file's own is used\n"},
+      {{"-p", "bank0 bank1", "clock.ini", "back.bin"},
+       1,
+       "first difference at 0x0009; 1 byte differs\n"
+       "0x0009: 1 byte differs\n"
+       "Bank0 Digit0 (key Digit1): item 2 differs; item 2 expected 0x80, found 0x81\n"
+       "no guess: no fault that bitloom-cmp knows explains every difference\n",
+       ""},
+      {{"-p", "bank1", "clock.ini"},
+       0,
+       "clock.ini: bank0 and bank1, 128 bytes per digit (from the LPC data file)\n" + worked_digits +
+           "sum8 0x03, sum16 0xF403, sum32 0x0007F403, CRC-32 0xF2DA5FC9\n",
+       "bitloom-cmp: clock.ini: warning: -p names bank1, but the LPC data file's pack selects bank0 and "
+       "bank1; the file's own is used\n"},
+      // One bad bit in Bank0's lead byte: two banks are the better guess.
+      // sum 0x7F403 - 1; CRC-32 from Python's zlib.crc32.
+      {{"lead.bin"},
+       0,
+       "lead.bin: bank0 and bank1, 128 bytes per digit\n"
+       "two banks assumed: offset 1024 holds 0xFF, and offset 0 holds 0xFE, one bit from it (choose with "
+       "-p)\n" +
+           worked_digits + "sum8 0x02, sum16 0xF402, sum32 0x0007F402, CRC-32 0x7A6CE5AA\n",
+       ""},
+      {{"-l", "clock.ini", "lead.bin"},
+       1,
+       "first difference at 0x0000; 1 byte differs\n"
+       "0x0000 0xFF 0xFE Bank0 lead byte\n"
+       "offset 0 (lead byte): expected 0xFF, found 0xFE\n"
+       "no guess: no fault that bitloom-cmp knows explains every difference\n",
+       ""},
+      // A 2732's read: its first half when the halves are the same, or
+      // when it is the image; else what the size means.
+      {{"clock.ini", "rom4k.bin"},
+       0,
+       "rom4k.bin holds 4096 bytes, as a 2732 (4 KB) read gives: its two halves are the same, and the first "
+       "2048 bytes are compared\n",
+       ""},
+      {{"rom4k.bin", "back.bin"},
+       1,
+       "rom4k.bin holds 4096 bytes, as a 2732 (4 KB) read gives: its two halves are the same, and the first "
+       "2048 bytes are compared\n"
+       "two banks assumed: both halves begin with 0xFF (choose with -p)\n"
+       "first difference at 0x0009; 1 byte differs\n"
+       "0x0009: 1 byte differs\n"
+       "Bank0 Digit0 (key Digit1): item 2 differs; item 2 expected 0x80, found 0x81\n"
+       "no guess: no fault that bitloom-cmp knows explains every difference\n",
+       ""},
+      {{"clock.ini", "back4k.bin"},
+       2,
+       "",
+       "bitloom-cmp: back4k.bin: error: holds 4096 bytes, as a 2732 (4 KB) read gives: its halves differ, "
+       "and the first isn't the image expected; read the chip as a 2716 (2 KB)\n"},
+      {{"back4k.bin"},
+       2,
+       "",
+       "bitloom-cmp: back4k.bin: error: holds 4096 bytes, as a 2732 (4 KB) read gives: its halves differ, "
+       "and there is no image to compare the first with; read the chip as a 2716 (2 KB)\n"},
       // sum of 3 * 0xFF + 1021 * 0xFE + 1024 * 0xFF = 521219 = 0x7F403
       {{"rom.bin"},
        0,
-       "rom.bin: bank0 and bank1, 128 bytes per digit (two banks assumed: both halves begin with 0xFF)\n"
-       "   Bank0, Digit0 (key Digit1) - 2 bytes\n   Bank0, Digit1 (key Digit2) - 0 bytes\n"
-       "   Bank0, Digit2 (key Digit3) - 0 bytes\n   Bank0, Digit3 (key Digit4) - 0 bytes\n"
-       "   Bank0, Digit4 (key Digit5) - 0 bytes\n   Bank0, Digit5 (key Digit6) - 0 bytes\n"
-       "   Bank0, Digit6 (key Digit7) - 0 bytes\n   Bank0, Digit7 (key Digit8) - 0 bytes\n"
-       "   Bank1, Digit0 (key Digit1) - 0 bytes\n   Bank1, Digit1 (key Digit2) - 0 bytes\n"
-       "   Bank1, Digit2 (key Digit3) - 0 bytes\n   Bank1, Digit3 (key Digit4) - 0 bytes\n"
-       "   Bank1, Digit4 (key Digit5) - 0 bytes\n   Bank1, Digit5 (key Digit6) - 0 bytes\n"
-       "   Bank1, Digit6 (key Digit7) - 0 bytes\n   Bank1, Digit7 (key Digit8) - 0 bytes\n"
-       "sum8 0x03, sum16 0xF403, sum32 0x0007F403, CRC-32 0xF2DA5FC9\n",
+       "rom.bin: bank0 and bank1, 128 bytes per digit\n"
+       "two banks assumed: both halves begin with 0xFF (choose with -p)\n" +
+           worked_digits + "sum8 0x03, sum16 0xF403, sum32 0x0007F403, CRC-32 0xF2DA5FC9\n",
+       ""},
+      {{"rom4k.bin"},
+       0,
+       "rom4k.bin holds 4096 bytes, as a 2732 (4 KB) read gives: its two halves are the same, and the first "
+       "2048 bytes are compared\n"
+       "rom4k.bin: bank0 and bank1, 128 bytes per digit\n"
+       "two banks assumed: both halves begin with 0xFF (choose with -p)\n" +
+           worked_digits + "sum8 0x03, sum16 0xF403, sum32 0x0007F403, CRC-32 0xF2DA5FC9\n",
        ""},
       {{"short.bin", "rom.bin"},
        2,
@@ -294,8 +389,10 @@ TEST(CmpBinary, ReadsStandardInput) {
              {.binary = cmp_binary, .stdin_path = (folder.dir.path / "back.bin").string()});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out,
+            "first difference at 0x0009; 1 byte differs\n"
+            "0x0009: 1 byte differs\n"
             "Bank0 Digit0 (key Digit1): item 2 differs; item 2 expected 0x80, found 0x81\n"
-            "no guess: no stuck data or address line explains every difference\n");
+            "no guess: no fault that bitloom-cmp knows explains every difference\n");
 }
 
 }  // namespace

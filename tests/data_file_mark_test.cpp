@@ -112,6 +112,18 @@ TEST(DataFileMark, TellsAnImageFromText) {
        true},
       {"a UTF-16 data file of 2048 bytes whose first letter is beyond ASCII",
        image_of(std::string("\xFF\xFE\xC4\0=\0\n\0[\0M\0a\0i\0n\0]\0\n\0", 22)), false},
+      // A chip read with one bad bit in Bank0's lead byte, Bank1's intact.
+      {"one bit off 0xFF at the start, 0xFF at offset 1024",
+       "\x7F" + std::string(1023, '\xFE') + "\xFF" + std::string(1023, '\xFE'), true},
+      {"0xFE at the start, 0xFF at offset 1024",
+       "\xFE\xFE" + std::string(1022, '\x00') + "\xFF" + std::string(1023, '\x00'), true},
+      {"one bit off 0xFF at the start, not 0xFF at offset 1024", "\x7F" + std::string(2047, '\xFE'), false},
+      {"two bits off 0xFF at the start",
+       "\x3F" + std::string(1023, '\xFE') + "\xFF" + std::string(1023, '\xFE'), false},
+      // UTF-16's big-endian mark is 0xFE 0xFF: a letter beyond Latin-1 at
+      // offset 1024 (U+FF21, a fullwidth A) puts 0xFF there.
+      {"UTF-16 big-endian text of 2048 bytes with 0xFF at offset 1024",
+       std::string("\xFE\xFF\0x", 4) + std::string(1020, '\0') + "\xFF\x21" + std::string(1022, '\0'), false},
       {"one byte short", std::string(2047, '\xFF'), false},
       {"one byte long", std::string(2049, '\xFF'), false},
       {"a UTF-16 data file of 2048 bytes", image_of(std::string("\xFF\xFE[\0", 4)), false},

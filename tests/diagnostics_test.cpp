@@ -476,6 +476,16 @@ std::vector<DiagnosticCase> cases() {
         "file; bitloom-unpack turns an image back into one"},
        1,
        "Error: wrong config format"},
+      // The worked two-bank image, read from a chip with one bad bit in
+      // Bank0's lead byte: Bank1's lead at offset 1024 is intact.
+      {"a ROM image with a bad bit in its lead byte given as the data file",
+       std::string("\xFE\xFF") + std::string(14, '\xFE') + "\xFF" + std::string(1007, '\xFE') +
+           std::string(1024, '\xFF'),
+       {"bitloom.ini:1:1: error: the file is a ROM image (2048 bytes, the first 0xFE, one bit from 0xFF), "
+        "not "
+        "an LPC data file; bitloom-unpack turns an image back into one"},
+       1,
+       "Error: wrong config format"},
       // Past the first 64 bytes the pattern isn't looked at; one NUL out of
       // place in them and the file is read as bytes.
       {"NULs out of the UTF-16 pattern",

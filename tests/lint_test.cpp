@@ -43,6 +43,11 @@ TEST(WarnAboutNearMisses, WarnsAboutNamesOneSlipAway) {
         "5:2: section [Bank 0] is never read: it differs only in blanks from [Bank0]" + exact,
         "6:1: section [ Main ] is never read: it differs only in blanks from [Main]" + exact,
         "7:1: section [Bank11] is never read: it is one typo away from [Bank1]" + exact}},
+      // [Bank2] is one typo from either bank; [Bonk1] from Bank1 alone.
+      {"a section one typo from two",
+       "[Main]\npack = bank0\n[Bank2]\n[Bonk1]\n",
+       {"3:1: section [Bank2] is never read: it is one typo away from [Bank0] and [Bank1]" + exact,
+        "4:1: section [Bonk1] is never read: it is one typo away from [Bank1]" + exact}},
       {"sections of the file's own", "[Main]\npack = bank0\n[Notes]\n[Clock]\n[Ma]\n[Bank0xyz]\n", {}},
       // Without [Main] the run stops, and its error notes the near miss.
       {"a slip of Main when there is no Main", "[Mian]\npack = bank0\n", {}},

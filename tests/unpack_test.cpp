@@ -1,5 +1,5 @@
-// bitloom-unpack: decoding bank images, guessing the mode, round trips in
-// both directions, and the binary end to end.
+// bitloom-unpack: decoding bank images, round trips in both directions, and
+// the binary end to end.
 #include "unpack.h"
 
 #include <gtest/gtest.h>
@@ -44,31 +44,6 @@ TEST(UnpackBank, KeepsOneZeroItemAndReadsTheMissingBitAsZero) {
   EXPECT_EQ(digits[0], (std::vector<std::uint8_t>{0x00}));
   ASSERT_EQ(digits[1].size(), 128u);
   EXPECT_EQ(digits[1][127], 0x40);
-}
-
-// The notice names the byte that decided the guess: offset 0 when it isn't
-// a bank's lead, else offset 1024.
-TEST(GuessPackMode, LooksAtBothHalvesAndNamesTheDecidingByte) {
-  struct Case {
-    std::uint8_t first, second;  // offsets 0 and 1024
-    std::size_t banks;
-    const char* why;
-  };
-  const Case cases[] = {
-      {0xFF, 0x00, 1, "one bank assumed: offset 1024 holds 0x00, not 0xFF"},
-      {0xFF, 0xFF, 2, "two banks assumed: both halves begin with 0xFF"},
-      {0x7F, 0xFF, 1, "one bank assumed: offset 0 holds 0x7F, not 0xFF"},
-      {0x00, 0x3C, 1, "one bank assumed: offset 0 holds 0x00, not 0xFF"},
-  };
-  for (const Case& row : cases) {
-    SCOPED_TRACE(row.why);
-    std::vector<std::uint8_t> rom(2048, 0x00);
-    rom[0] = row.first;
-    rom[1024] = row.second;
-    std::string why;
-    EXPECT_EQ(guess_pack_mode(rom, &why).banks.size(), row.banks);
-    EXPECT_EQ(why, row.why);
-  }
 }
 
 // Packs an LPC data file's text the way a run does.
@@ -197,6 +172,64 @@ TEST(UnpackBinary, WritesTheDataFileAndSaysWhatItAssumed) {
             "Digit5 = ()\nDigit6 = ()\nDigit7 = ()\nDigit8 = ()\n");
 }
 
+// A lead byte with one bad bit holds no digit: the digits come back, with
+// a warning, with -p and without. The data file is the worked one; its
+// checksums are the image's as read (sum 0x7F403 - 1; CRC-32 from Python's
+// zlib.crc32).
+TEST(UnpackBinary, RecoversTheDigitsBehindALeadByteWithABadBit) {
+  struct Case {
+    const char* what;
+    std::size_t offset;
+    std::vector<std::string> args;
+    std::string err;
+    const char* crc;
+  };
+  const std::string warning =
+      " begins with 0xFE, not 0xFF: one bit is off, as a bad bit of the chip reads; its digits are read all "
+      "the same\n";
+  const Case cases[] = {
+      {"Bank0's, with -p",
+       0,
+       {"-p", "bank0 bank1"},
+       "bitloom-unpack: warning: Bank0 at offset 0" + warning,
+       "0x7A6CE5AA"},
+      {"Bank0's, guessed",
+       0,
+       {},
+       "bitloom-unpack: two banks assumed: offset 1024 holds 0xFF, and offset 0 holds 0xFE, one bit from it "
+       "(choose with -p)\n"
+       "bitloom-unpack: warning: Bank0 at offset 0" +
+           warning,
+       "0x7A6CE5AA"},
+      {"Bank1's, with -p",
+       1024,
+       {"-p", "bank0 bank1"},
+       "bitloom-unpack: warning: Bank1 at offset 1024" + warning,
+       "0x0A4BAEA6"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.what);
+    TempDir dir;
+    std::vector<std::uint8_t> rom = worked_bank();
+    rom.resize(2048, 0xFF);
+    rom[row.offset] = 0xFE;
+    write_file(dir.path / "quorvel.bin", std::string(rom.begin(), rom.end()));
+    const Outcome result = run_in(dir.path, row.args, {.binary = unpack_binary});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, row.err);
+    EXPECT_EQ(result.out,
+              "# Unpacked from quorvel.bin by bitloom-unpack: two banks, 128 bytes per digit.\n"
+              "# sum8 0x02, sum16 0xF402, sum32 0x0007F402, CRC-32 " +
+                  std::string(row.crc) +
+                  "\n"
+                  "[Main]\npack = bank0 bank1\n\n"
+                  "[Bank0]\nDigit1 = (\n    0x01, 0x80,\n    )\nDigit2 = ()\nDigit3 = ()\nDigit4 = ()\n"
+                  "Digit5 = ()\nDigit6 = ()\nDigit7 = ()\nDigit8 = ()\n\n"
+                  "[Bank1]\nDigit1 = ()\nDigit2 = ()\nDigit3 = ()\nDigit4 = ()\n"
+                  "Digit5 = ()\nDigit6 = ()\nDigit7 = ()\nDigit8 = ()\n");
+  }
+}
+
 TEST(UnpackBinary, RefusesWhatNoImageLooksLike) {
   struct Case {
     const char* what;
@@ -236,12 +269,13 @@ TEST(UnpackBinary, RefusesWhatNoImageLooksLike) {
        1,
        "bitloom-unpack: error: Bank1 at offset 0 begins with 0x00, not 0xFF: no bitloom image has it in this "
        "mode\n"},
+      // 0x3F is two bits from 0xFF: no bad bit explains it.
       {"a guess that fails names the byte that decided it",
-       "\x7F" + std::string(1023, '\0') + ff + std::string(1023, '\0'),
+       "\x3F" + std::string(1023, '\0') + ff + std::string(1023, '\0'),
        {},
        1,
-       "bitloom-unpack: one bank assumed: offset 0 holds 0x7F, not 0xFF (choose with -p)\n"
-       "bitloom-unpack: error: Bank0 at offset 0 begins with 0x7F, not 0xFF: no bitloom image has it in this "
+       "bitloom-unpack: one bank assumed: offset 0 holds 0x3F, not 0xFF (choose with -p)\n"
+       "bitloom-unpack: error: Bank0 at offset 0 begins with 0x3F, not 0xFF: no bitloom image has it in this "
        "mode\n"},
       {"second bank without 0xFF",
        ff + std::string(2047, '\0'),

@@ -13,11 +13,17 @@ const OptionTable& cmp_options() {
                                   {'p', "pack", "MODE",
                                    "the banks two images hold, in the words of the pack\n"
                                    "key: bank0, bank1 or \"bank0 bank1\"",
-                                   "from a data file, else guessed from FILE1"}},
-                                 "FILE1 and FILE2 are each a ROM image of 2048 bytes, or an LPC data file\n"
-                                 "(a file with a line that is [Main]), packed as bitloom packs it; - is\n"
-                                 "standard input. FILE1 is what is expected, FILE2 what was found. With\n"
-                                 "FILE1 alone, its pack mode, digit lengths and checksums are shown.\n"
+                                   "from a data file, else guessed from FILE1"},
+                                  {'l', "list", "",
+                                   "a line for every differing byte: its address, the\n"
+                                   "expected and found bytes, and the bank, item, bit\n"
+                                   "and digits it holds",
+                                   ""}},
+                                 "FILE1 and FILE2 are each a ROM image of 2048 bytes (or a 2732's read of\n"
+                                 "4096), or an LPC data file (a file with a line that is [Main]), packed\n"
+                                 "as bitloom packs it; - is standard input. FILE1 is what is expected,\n"
+                                 "FILE2 what was found, but an LPC data file is always what is expected.\n"
+                                 "With FILE1 alone, its pack mode, digit lengths and checksums are shown.\n"
                                  "Status 0: the same (or one file shown), 1: different, 2: trouble.\n",
                                  "FILE1 [FILE2]"};
   return table;
@@ -33,6 +39,10 @@ CmpCommandLine check_cmp_command_line(const ParsedWords& words) {
   std::string err;
   const TakeOption take = [&](const OptionSpec& option, const std::optional<std::string>& value,
                               std::string* message) {
+    if (option.letter == 'l') {
+      paths.list = true;
+      return true;
+    }
     paths.mode = value ? pack_mode_for(*value) : std::nullopt;
     if (value && !paths.mode) {
       *message = "argument " + option_label(option) + ": '" + *value +

@@ -1,4 +1,4 @@
-// bitloom-cmp's command line: FILE1 [FILE2], -p/--pack and -h/--help.
+// bitloom-cmp's command line: FILE1 [FILE2], -p/--pack, -l/--list and -h/--help.
 #pragma once
 
 #include <string>

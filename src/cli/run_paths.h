@@ -40,6 +40,7 @@ struct UnpackPaths {
 struct CmpPaths {
   std::vector<std::string> operands;  ///< one or two; "-" is standard input
   std::optional<PackMode> mode;       ///< from -p
+  bool list = false;                  ///< -l: a line for every differing byte
 };
 
 }  // namespace bitloom

@@ -1,5 +1,6 @@
 #include "config/data_file_mark.h"
 
+#include <cstdint>
 #include <string>
 
 #include "rom_layout.h"
@@ -71,11 +72,18 @@ const char* utf16_kind(std::string_view text) {
 }
 
 bool looks_like_image(std::string_view text) {
-  if (text.size() != image_size || text[0] != '\xFF') return false;
-  // No UTF-8 text begins with 0xFF: it is never a byte of UTF-8. UTF-16's
-  // little-endian mark does, followed as a rule by an ASCII letter and its
-  // NUL; and any data file has its [Main] line.
-  if (text[1] == '\xFE' && text[3] == '\0' && static_cast<unsigned char>(text[2]) < 0x80) return false;
+  if (text.size() != image_size) return false;
+  const auto byte = [&](std::size_t at) { return static_cast<std::uint8_t>(text[at]); };
+  // A chip read with one bad bit in its lead byte is still an image, when
+  // offset 1024 holds a second bank's lead.
+  if (byte(0) != bank_lead && !(one_bit_from_lead(byte(0)) && byte(second_bank_offset) == bank_lead)) {
+    return false;
+  }
+  // No UTF-8 text begins with 0xFF or 0xFE: neither is ever a byte of UTF-8.
+  // UTF-16's marks do, followed as a rule by an ASCII letter and its NUL;
+  // and any data file has its [Main] line.
+  if (byte(0) == 0xFF && byte(1) == 0xFE && byte(3) == 0 && byte(2) < 0x80) return false;
+  if (byte(0) == 0xFE && byte(1) == 0xFF && byte(2) == 0 && byte(3) < 0x80) return false;
   return !holds_main_line(text);
 }
 

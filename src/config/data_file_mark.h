@@ -24,9 +24,10 @@ bool written_by_unpack(std::string_view text);
 const char* utf16_kind(std::string_view text);
 
 /// True when `text` is the size of a ROM image, begins as one does, with
-/// 0xFF, which no UTF-8 text does, and isn't a data file in UTF-16 (whose
-/// mark begins with 0xFF too): an image given where the LPC data file
-/// belongs.
+/// 0xFF (or one bit from it, when offset 1024 holds 0xFF: a bad bit of the
+/// chip), which no UTF-8 text does, and isn't a data file in UTF-16 (whose
+/// marks begin with 0xFF and 0xFE too): an image given where the LPC data
+/// file belongs.
 bool looks_like_image(std::string_view text);
 
 }  // namespace bitloom

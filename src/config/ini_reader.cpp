@@ -10,6 +10,8 @@
 #include "config/data_file_mark.h"
 #include "config/names.h"
 #include "image/hex_records.h"
+#include "image/hex_text.h"
+#include "rom_layout.h"
 #include "text_util.h"
 
 namespace bitloom {
@@ -298,9 +300,11 @@ bool parse(Config* config, const SectionFilter& keep, ConfigError* err, Diagnost
   r.text = config->text.view();
   std::string_view text = r.text;
   if (looks_like_image(text)) {
+    const auto first = static_cast<std::uint8_t>(text[0]);
+    const std::string lead = first == bank_lead ? hex_byte(first) : hex_byte(first) + ", one bit from 0xFF";
     return refuse_whole_file(r,
-                             "the file is a ROM image (2048 bytes, the first 0xFF), not an LPC data file; "
-                             "bitloom-unpack turns an image back into one",
+                             "the file is a ROM image (2048 bytes, the first " + lead +
+                                 "), not an LPC data file; bitloom-unpack turns an image back into one",
                              err);
   }
   if (const RecordFormat format = hex_record_kind(text); format != RecordFormat::none) {

@@ -90,7 +90,8 @@ void warn_about_near_misses(const Config& config, Diagnostics* diagnostics) {
     std::string_view target;       // a section's: the name it slips from
     const ConfigSection* section;  // a key's: where it stands; null for a section
     std::size_t key;               // a key's: the place in `keys` it is one typo from, or one of
-                                   // `numbered`, `misplaced` and `c_array`
+                                   // `numbered`, `misplaced` and `c_array`; a section's: the place
+                                   // in `targets` of a second name it is one typo from, or 0
   };
   std::vector<Slip> slips;
   const std::string_view text = config.text.view();
@@ -111,12 +112,23 @@ void warn_about_near_misses(const Config& config, Diagnostics* diagnostics) {
     for (const std::string_view target : targets) {
       if (folded(name, false) == folded(target, false)) slip = target;
     }
-    for (const std::string_view target : targets) {
-      if (slip.empty() && near_miss(name, target, true)) slip = target;
+    // A typo may be as near to two names: [Bank2] to Bank0 and to Bank1.
+    // The second is kept as its place in `targets` (0 for none: Main
+    // comes first).
+    std::size_t also = 0;
+    if (slip.empty()) {
+      for (std::size_t t = 0; t < targets.size(); ++t) {
+        if (!near_miss(name, targets[t], true)) continue;
+        if (slip.empty()) {
+          slip = targets[t];
+        } else {
+          also = t;
+        }
+      }
     }
     // Without [Main] the run stops, and its error points at the near miss.
     if (slip.empty() || (slip == main_section && !has_main)) continue;
-    slips.push_back({header.line, header.name - 1, name, slip, nullptr, 0});
+    slips.push_back({header.line, header.name - 1, name, slip, nullptr, also});
   }
   // The keys a run reads, in lower case as keys are compared: pack first.
   std::vector<std::string> keys = {std::string(pack_key)};
@@ -173,8 +185,9 @@ void warn_about_near_misses(const Config& config, Diagnostics* diagnostics) {
       }
       add_warning(diagnostics, WarningKind::section_near_miss, slip.line, column_in(text, slip.at),
                   "section " + section_label(slip.name) + " is never read: it " +
-                      slip_words(slip.name, slip.target, true) + " [" + std::string(slip.target) +
-                      "]; section names are matched exactly");
+                      slip_words(slip.name, slip.target, true) + " [" + std::string(slip.target) + "]" +
+                      (slip.key == 0 ? "" : " and [" + std::string(targets[slip.key]) + "]") +
+                      "; section names are matched exactly");
       continue;
     }
     const auto at = std::lower_bound(warned.begin(), warned.end(), to_lower(slip.name));

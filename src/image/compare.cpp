@@ -1,18 +1,18 @@
 #include "image/compare.h"
 
-#include <algorithm>
-#include <cstdio>
+#include "image/hex_text.h"
 
 namespace bitloom {
 namespace {
 
-// The chip's address lines: 2048 bytes take A0 to A10.
-constexpr unsigned address_lines = 11;
+// "Digit3 (key Digit4)": the digit as bitloom's report numbers it, and its key.
+std::string digit_name(unsigned digit) {
+  return "Digit" + std::to_string(digit) + " (key Digit" + std::to_string(digit + 1) + ")";
+}
 
-std::string hex_byte(std::uint8_t byte) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(byte));
-  return text;
+// "1 byte differs", "512 bytes differ".
+std::string bytes_differ(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " byte differs" : " bytes differ");
 }
 
 // Item `item` of lane `digit` of a bank image; a bit with no slice reads 0.
@@ -23,26 +23,6 @@ std::uint8_t item_of(std::span<const std::uint8_t> bank, unsigned digit, std::si
     if (offset < bank.size()) value |= ((bank[offset] >> digit) & 1u) << bit;
   }
   return static_cast<std::uint8_t>(value);
-}
-
-bool data_line_stuck(std::span<const std::uint8_t> expected, std::span<const std::uint8_t> found,
-                     unsigned line, unsigned value) {
-  const unsigned mask = 1u << line;
-  for (std::size_t a = 0; a < found.size(); ++a) {
-    if (((found[a] >> line) & 1u) != value) return false;
-    if (((expected[a] ^ found[a]) & ~mask & 0xFFu) != 0) return false;
-  }
-  return true;
-}
-
-bool address_line_stuck(std::span<const std::uint8_t> expected, std::span<const std::uint8_t> found,
-                        unsigned line, unsigned value) {
-  const std::size_t mask = std::size_t{1} << line;
-  for (std::size_t a = 0; a < found.size(); ++a) {
-    const std::size_t read = value != 0 ? (a | mask) : (a & ~mask);
-    if (read >= expected.size() || found[a] != expected[read]) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -83,40 +63,80 @@ std::vector<LeadDifference> lead_differences(std::span<const std::uint8_t> expec
   return differences;
 }
 
-std::string stuck_line_verdict(std::span<const std::uint8_t> expected, std::span<const std::uint8_t> found) {
-  if (std::equal(expected.begin(), expected.end(), found.begin(), found.end())) return "";
-  std::vector<std::string> fits;
-  std::string verdict;
-  for (unsigned line = 0; line < bits_per_item; ++line) {
-    for (unsigned value = 0; value <= 1; ++value) {
-      if (!data_line_stuck(expected, found, line, value)) continue;
-      fits.push_back("D" + std::to_string(line) + " at " + std::to_string(value));
-      verdict = "data line D" + std::to_string(line) + " looks stuck at " + std::to_string(value);
-    }
-  }
-  for (unsigned line = 0; line < address_lines; ++line) {
-    for (unsigned value = 0; value <= 1; ++value) {
-      if (!address_line_stuck(expected, found, line, value)) continue;
-      fits.push_back("A" + std::to_string(line) + " at " + std::to_string(value));
-      verdict = "the image reads as if A" + std::to_string(line) + " were stuck at " + std::to_string(value);
-    }
-  }
-  if (fits.size() == 1) return verdict;
-  if (fits.empty()) return "no guess: no stuck data or address line explains every difference";
-  std::string list;
-  for (const std::string& fit : fits) list += (list.empty() ? "" : ", ") + fit;
-  return "no guess: more than one stuck line fits (" + list + ")";
-}
-
 std::string lane_difference_text(const LaneDifference& difference) {
   const std::string items = difference.first_item == difference.last_item
                                 ? "item " + std::to_string(difference.first_item) + " differs"
                                 : "items " + std::to_string(difference.first_item) + " to " +
                                       std::to_string(difference.last_item) + " differ";
-  return difference.bank + " Digit" + std::to_string(difference.digit) + " (key Digit" +
-         std::to_string(difference.digit + 1) + "): " + items + "; item " +
+  return difference.bank + " " + digit_name(difference.digit) + ": " + items + "; item " +
          std::to_string(difference.first_item) + " expected " + hex_byte(difference.expected) + ", found " +
          hex_byte(difference.found);
+}
+
+std::vector<DifferingRange> differing_ranges(std::span<const std::uint8_t> expected,
+                                             std::span<const std::uint8_t> found) {
+  std::vector<DifferingRange> ranges;
+  for (std::size_t a = 0; a < found.size(); ++a) {
+    if (expected[a] == found[a]) continue;
+    if (ranges.empty() || ranges.back().last + 1 != a) {
+      ranges.push_back({a, a});
+    } else {
+      ranges.back().last = a;
+    }
+  }
+  return ranges;
+}
+
+std::string difference_count_text(const std::vector<DifferingRange>& ranges) {
+  std::size_t count = 0;
+  for (const DifferingRange& range : ranges) count += range.last - range.first + 1;
+  return "first difference at " + hex_address(ranges.front().first) + "; " + bytes_differ(count);
+}
+
+std::vector<std::string> range_lines(const std::vector<DifferingRange>& ranges, std::size_t max_ranges) {
+  std::vector<std::string> lines;
+  for (std::size_t r = 0; r < ranges.size() && r < max_ranges; ++r) {
+    const DifferingRange& range = ranges[r];
+    lines.push_back(hex_address(range.first) +
+                    (range.last == range.first ? "" : "-" + hex_address(range.last)) + ": " +
+                    bytes_differ(range.last - range.first + 1));
+  }
+  if (ranges.size() > max_ranges) {
+    const std::size_t rest = ranges.size() - max_ranges;
+    lines.push_back("and " + std::to_string(rest) + " more range" + (rest == 1 ? "" : "s") +
+                    " (-l lists every byte)");
+  }
+  return lines;
+}
+
+std::vector<std::string> byte_difference_lines(std::span<const std::uint8_t> expected,
+                                               std::span<const std::uint8_t> found, const PackMode& mode) {
+  std::vector<std::string> lines;
+  const std::size_t size = bank_image_size(mode.bank_len);
+  for (std::size_t a = 0; a < found.size(); ++a) {
+    if (expected[a] == found[a]) continue;
+    std::string line = hex_address(a) + " " + hex_byte(expected[a]) + " " + hex_byte(found[a]) + " ";
+    const std::size_t b = a / size;
+    const std::size_t offset = a % size;
+    line += b < mode.banks.size() ? mode.banks[b] : "beyond the banks";
+    if (offset == 0) {
+      lines.push_back(line + " lead byte");
+      continue;
+    }
+    // Offset 1 is slice 0, bit 0 of item 1 (counted from 1, as the lanes are).
+    const std::size_t slice = offset - 1;
+    line += " item " + std::to_string(slice / bits_per_item + 1) + " bit " +
+            std::to_string(slice % bits_per_item) + ":";
+    const unsigned differing = static_cast<unsigned>(expected[a] ^ found[a]);
+    const char* separator = " ";
+    for (unsigned d = 0; d < digits_per_bank; ++d) {
+      if (((differing >> d) & 1u) == 0) continue;
+      line += separator + digit_name(d);
+      separator = ", ";
+    }
+    lines.push_back(line);
+  }
+  return lines;
 }
 
 }  // namespace bitloom

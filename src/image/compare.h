@@ -1,6 +1,6 @@
 // Comparing a ROM image with the one that was expected, in the user's
-// terms: which digit lanes differ, from which item to which, and whether a
-// stuck data or address line of the chip explains every difference.
+// terms: which digit lanes differ, from which item to which, and which
+// addresses, as programmer software names them.
 #pragma once
 
 #include <cstddef>
@@ -40,12 +40,35 @@ std::vector<LaneDifference> lane_differences(std::span<const std::uint8_t> expec
 std::vector<LeadDifference> lead_differences(std::span<const std::uint8_t> expected,
                                              std::span<const std::uint8_t> found, const PackMode& mode);
 
-/// One line that names the pattern the differences follow, in the names
-/// EPROM data sheets give the chip's lines (D0-D7, A0-A10), or says that
-/// none, or more than one, fits. Empty when the images are the same.
-std::string stuck_line_verdict(std::span<const std::uint8_t> expected, std::span<const std::uint8_t> found);
-
 /// "Bank0 Digit3 (key Digit4): items 2 to 17 differ; item 2 expected 0x12, found 0x13"
 std::string lane_difference_text(const LaneDifference& difference);
+
+/// A run of neighbouring bytes that differ, first and last address.
+struct DifferingRange {
+  std::size_t first = 0;
+  std::size_t last = 0;
+};
+
+/// The runs of differing bytes, by address.
+std::vector<DifferingRange> differing_ranges(std::span<const std::uint8_t> expected,
+                                             std::span<const std::uint8_t> found);
+
+/// "first difference at 0x0600; 512 bytes differ", as programmer software
+/// names a failed verify, for ranges that aren't empty.
+std::string difference_count_text(const std::vector<DifferingRange>& ranges);
+
+/// One line per range ("0x0600-0x07FF: 512 bytes differ", "0x0064: 1 byte
+/// differs"): the first `max_ranges`, then a line that counts the rest.
+std::vector<std::string> range_lines(const std::vector<DifferingRange>& ranges, std::size_t max_ranges);
+
+/// The ranges bitloom-cmp shows before it counts the rest.
+inline constexpr std::size_t ranges_shown = 8;
+
+/// One line per differing byte, as cmp -l gives them but in hex and with
+/// names: address, expected and found byte, then where `mode` puts the
+/// byte: "0x0009 0xFE 0xFF Bank0 item 2 bit 0: Digit0 (key Digit1)", the
+/// digits of the bits that differ, or "Bank1 lead byte".
+std::vector<std::string> byte_difference_lines(std::span<const std::uint8_t> expected,
+                                               std::span<const std::uint8_t> found, const PackMode& mode);
 
 }  // namespace bitloom

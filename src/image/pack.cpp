@@ -28,8 +28,9 @@ std::vector<std::uint8_t> pack_bank(const BankBytes& digits, std::size_t bank_le
 BankBytes unpack_bank(std::span<const std::uint8_t> bank_image, std::size_t bank_len) {
   BankBytes digits;
   for (std::size_t d = 0; d < digits.size(); ++d) {
+    // The lead byte holds no digit: a bad bit there leaves every lane intact.
     bool all_ones = true;
-    for (std::uint8_t byte : bank_image) all_ones = all_ones && ((byte >> d) & 1u) != 0;
+    for (std::uint8_t byte : bank_image.subspan(1)) all_ones = all_ones && ((byte >> d) & 1u) != 0;
     if (all_ones) continue;
 
     std::vector<std::uint8_t>& bytes = digits[d];

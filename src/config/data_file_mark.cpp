@@ -1,40 +1,9 @@
 #include "config/data_file_mark.h"
 
-#include <string>
-
 #include "rom_layout.h"
 #include "text_util.h"
 
 namespace bitloom {
-
-namespace {
-
-bool holds_main_line_in_bytes(std::string_view text) {
-  constexpr std::string_view header = "[Main]";
-  while (!text.empty()) {
-    std::size_t next = 0;
-    if (trim_blanks(text.substr(0, line_length(text, &next))) == header) return true;
-    text.remove_prefix(next);
-  }
-  return false;
-}
-
-}  // namespace
-
-bool holds_main_line(std::string_view text) {
-  // "[Main]" in UTF-16: from '[' to ']' the bytes are the same in either
-  // byte order, so one pattern finds both.
-  constexpr std::string_view utf16_main("[\0M\0a\0i\0n\0]", 11);
-  if (utf16_kind(text) == nullptr && text.find(utf16_main) == std::string_view::npos) {
-    return holds_main_line_in_bytes(text);
-  }
-  // A data file saved as UTF-16 is still one: look at its ASCII letters.
-  std::string letters;
-  for (const char c : text.substr(text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF") ? 2 : 0)) {
-    if (c != '\0') letters += c;
-  }
-  return holds_main_line_in_bytes(letters);
-}
 
 bool written_by_unpack(std::string_view text) {
   std::size_t next = 0;
@@ -74,9 +43,9 @@ bool looks_like_image(std::string_view text) {
   if (text.size() != image_size || text[0] != '\xFF') return false;
   // No UTF-8 text begins with 0xFF: it is never a byte of UTF-8. UTF-16's
   // little-endian mark does, followed as a rule by an ASCII letter and its
-  // NUL; and any data file has its [Main] line.
-  if (text[1] == '\xFE' && text[3] == '\0' && static_cast<unsigned char>(text[2]) < 0x80) return false;
-  return !holds_main_line(text);
+  // NUL. Bytes that happen to spell a [Main] line further in don't make an
+  // image a data file.
+  return !(text[1] == '\xFE' && text[3] == '\0' && static_cast<unsigned char>(text[2]) < 0x80);
 }
 
 }  // namespace bitloom

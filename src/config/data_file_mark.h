@@ -1,15 +1,11 @@
-// Telling files apart by their text alone: an LPC data file, and one that
-// bitloom-unpack wrote.
+// Marks that tell files apart by their first bytes: a ROM image, text in
+// UTF-16, and a data file that bitloom-unpack wrote. file_kind puts them
+// together.
 #pragma once
 
 #include <string_view>
 
 namespace bitloom {
-
-/// True when `text` has a line that is "[Main]", blanks around it aside:
-/// every LPC data file bitloom packs has one, and no ROM image is likely to.
-/// UTF-16 text counts too, so that such a file is known for what it is.
-bool holds_main_line(std::string_view text);
 
 /// True when the first line of `text` begins "# Unpacked from " and holds
 /// " by bitloom-unpack", as the remark bitloom-unpack writes first does.
@@ -25,8 +21,7 @@ const char* utf16_kind(std::string_view text);
 
 /// True when `text` is the size of a ROM image, begins as one does, with
 /// 0xFF, which no UTF-8 text does, and isn't a data file in UTF-16 (whose
-/// mark begins with 0xFF too): an image given where the LPC data file
-/// belongs.
+/// mark begins with 0xFF too): an image, whatever its later bytes spell.
 bool looks_like_image(std::string_view text);
 
 }  // namespace bitloom

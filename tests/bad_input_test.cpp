@@ -355,15 +355,16 @@ void write_too_large(const fs::path& path) {
 // image, nor a file over the data-file limit.
 void add_data_file_rows(std::vector<Row>* rows) {
   const std::pair<const char*, std::string> data_files[] = {
-      {"a remark after [Main]", "[Main] ; chip of the clock\npack = bank0\n[Bank0]\nDigit1 = (1, 2, 3)\n"},
-      {"a hash remark right after [Main]", "[Main]# x\npack = bank0\n"},
-      {"a UTF-8 byte-order mark", "\xEF\xBB\xBF[Main]\npack = bank0\n"},
-      {"[main]", "[main]\npack = bank0\n"},
-      {"[ Main ]", "[ Main ]\npack = bank0\n"},
+      {"-o names a data file with a remark after [Main]",
+       "[Main] ; chip of the clock\npack = bank0\n[Bank0]\nDigit1 = (1, 2, 3)\n"},
+      {"-o names a data file with a hash remark right after [Main]", "[Main]# x\npack = bank0\n"},
+      {"-o names a data file with a UTF-8 byte-order mark", "\xEF\xBB\xBF[Main]\npack = bank0\n"},
+      {"-o names a data file with [main]", "[main]\npack = bank0\n"},
+      {"-o names a data file with [ Main ]", "[ Main ]\npack = bank0\n"},
   };
   for (const auto& [what, text] : data_files) {
     rows->push_back(
-        {.what = std::string("-o names a data file with ") + what,
+        {.what = what,
          .setup =
              [text](const fs::path& dir) {
                with_data(dir, good_data);

@@ -1,4 +1,5 @@
 #include "config/data_file_mark.h"
+#include "config/file_kind.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 // about it on stderr, down to the counts of what they don't show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,7 +30,8 @@ TEST(PackDataFile, BitloomAndBitloomCmpPrintTheSameDiagnostics) {
     std::string text;
     int bitloom_status;
     int cmp_status;
-    std::string count_note;  // the last diagnostic line, worked out by hand
+    std::string count_note;  // the diagnostic line that counts those not shown
+    std::size_t lines;       // diagnostic lines in all
     std::string cmp_last;    // bitloom-cmp's own last line on stderr, when it fails
   };
   std::string headers;
@@ -38,9 +40,9 @@ TEST(PackDataFile, BitloomAndBitloomCmpPrintTheSameDiagnostics) {
   for (int n = 0; n < 30; ++n) items += "z" + std::to_string(n) + ", ";
   const Case cases[] = {
       {"30 warnings of one kind", "[Main]\npack = bank1\n[Bank1]\n" + headers, 0, 0,
-       "data.ini: note: 10 more warnings about text after a section header not shown; 30 in all", ""},
+       "data.ini: note: 10 more warnings about text after a section header not shown; 30 in all", 22, ""},
       {"30 errors", "[Main]\npack = bank0\n[Bank0]\nDigit1 = " + items + "1\n", 1, 2,
-       "data.ini: note: 10 more errors not shown; 30 in all",
+       "data.ini: note: 10 more errors not shown; 30 in all", 21,
        "bitloom-cmp: data.ini: error: the LPC data file can't be packed: "},
   };
   for (const Case& c : cases) {
@@ -54,10 +56,13 @@ TEST(PackDataFile, BitloomAndBitloomCmpPrintTheSameDiagnostics) {
     const std::vector<std::string> from_bitloom = lines_about(bitloom.err, "data.ini");
     const std::vector<std::string> from_cmp = lines_about(cmp.err, "data.ini");
     EXPECT_EQ(from_cmp, from_bitloom);
-    ASSERT_FALSE(from_bitloom.empty());
-    EXPECT_EQ(from_bitloom.back(), c.count_note);
-    EXPECT_EQ(from_bitloom.size(), 21u);  // 20 shown, and the count
-    if (!c.cmp_last.empty()) EXPECT_TRUE(cmp.err.find("\n" + c.cmp_last) != std::string::npos) << cmp.err;
+    // 20 shown and their count, worked out by hand; the warning case
+    // also warns that the selected bank is blank.
+    EXPECT_EQ(std::count(from_bitloom.begin(), from_bitloom.end(), c.count_note), 1);
+    EXPECT_EQ(from_bitloom.size(), c.lines);
+    if (!c.cmp_last.empty()) {
+      EXPECT_NE(cmp.err.find("\n" + c.cmp_last), std::string::npos) << cmp.err;
+    }
   }
 }
 

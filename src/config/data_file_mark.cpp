@@ -1,6 +1,5 @@
 #include "config/data_file_mark.h"
 
-#include "rom_layout.h"
 #include "text_util.h"
 
 namespace bitloom {
@@ -37,15 +36,6 @@ const char* utf16_kind(std::string_view text) {
   if (!nul_at_even && nul_after > 0 && 2 * nul_after >= units) return "little-endian, no byte-order mark";
   if (!nul_at_odd && nul_before > 0 && 2 * nul_before >= units) return "big-endian, no byte-order mark";
   return nullptr;
-}
-
-bool looks_like_image(std::string_view text) {
-  if (text.size() != image_size || text[0] != '\xFF') return false;
-  // No UTF-8 text begins with 0xFF: it is never a byte of UTF-8. UTF-16's
-  // little-endian mark does, followed as a rule by an ASCII letter and its
-  // NUL. Bytes that happen to spell a [Main] line further in don't make an
-  // image a data file.
-  return !(text[1] == '\xFE' && text[3] == '\0' && static_cast<unsigned char>(text[2]) < 0x80);
 }
 
 }  // namespace bitloom

@@ -1,6 +1,5 @@
-// Marks that tell files apart by their first bytes: a ROM image, text in
-// UTF-16, and a data file that bitloom-unpack wrote. file_kind puts them
-// together.
+// Marks that tell text files apart by their first bytes: text in UTF-16,
+// and a data file that bitloom-unpack wrote.
 #pragma once
 
 #include <string_view>
@@ -18,10 +17,5 @@ bool written_by_unpack(std::string_view text);
 /// in the first 64 bytes, at least half the code units have one there and
 /// no NUL stands on the other side.
 const char* utf16_kind(std::string_view text);
-
-/// True when `text` is the size of a ROM image, begins as one does, with
-/// 0xFF, which no UTF-8 text does, and isn't a data file in UTF-16 (whose
-/// mark begins with 0xFF too): an image, whatever its later bytes spell.
-bool looks_like_image(std::string_view text);
 
 }  // namespace bitloom

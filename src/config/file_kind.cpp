@@ -8,6 +8,7 @@
 #include "config/data_file_mark.h"
 #include "config/ini_reader.h"
 #include "config/line_kind.h"
+#include "rom_layout.h"
 #include "text_util.h"
 
 namespace bitloom {
@@ -51,6 +52,15 @@ bool names_main(LineState* state, std::string_view line) {
   return false;
 }
 
+// True when `head`, the first bytes of a file of an image's size, begin as
+// an image does: with 0xFF, which is never a byte of UTF-8. UTF-16's
+// little-endian mark begins so too, followed as a rule by an ASCII letter
+// and its NUL.
+bool begins_as_image(std::string_view head) {
+  return head[0] == '\xFF' &&
+         !(head[1] == '\xFE' && head[3] == '\0' && static_cast<unsigned char>(head[2]) < 0x80);
+}
+
 // Fills `into` from `read` until it is full or the file ends; the count.
 std::size_t fill(const ReadBytes& read, char* into, std::size_t room, bool* ended) {
   std::size_t held = 0;
@@ -74,7 +84,11 @@ FileKind file_kind(std::optional<std::uintmax_t> size, const ReadBytes& read) {
   std::size_t held = fill(read, buffer.get(), file_kind_chunk, &ended);
   std::size_t total = held;
   const std::string_view head(buffer.get(), held);
-  if (ended && looks_like_image(head)) return FileKind::rom_image;
+  // An image that begins as UTF-16's mark does, with a letter beyond ASCII
+  // after it, is text only when a Main header shows it to be.
+  const bool image = ended && head.size() == image_size && begins_as_image(head);
+  if (image && !head.starts_with("\xFF\xFE")) return FileKind::rom_image;
+  const FileKind not_data = image ? FileKind::rom_image : FileKind::other;
 
   // A data file saved as UTF-16 is still one: its ASCII letters are read,
   // without the NUL beside each.
@@ -105,7 +119,7 @@ FileKind file_kind(std::optional<std::uintmax_t> size, const ReadBytes& read) {
       }
       rest.remove_prefix(next);
     }
-    if (ended || total >= max_config_size) return FileKind::other;
+    if (ended || total >= max_config_size) return not_data;
     if (rest.size() == file_kind_chunk) {
       // A line as long as a chunk: it is taken by what it holds so far.
       if (!skipping && names_main(&state, rest)) return FileKind::lpc_data;
@@ -132,6 +146,10 @@ FileKind file_kind(std::string_view text) {
     offset += *got;
     return true;
   });
+}
+
+bool looks_like_image(std::string_view text) {
+  return text.size() == image_size && begins_as_image(text) && file_kind(text) == FileKind::rom_image;
 }
 
 }  // namespace bitloom

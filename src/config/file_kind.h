@@ -14,7 +14,7 @@ namespace bitloom {
 
 enum class FileKind {
   lpc_data,   ///< has a header the reader takes for [Main], in any case and spacing
-  rom_image,  ///< 2048 bytes, the first 0xFF, and not UTF-16 text
+  rom_image,  ///< 2048 bytes, the first 0xFF, and not a data file in UTF-16
   other,
 };
 
@@ -37,5 +37,11 @@ FileKind file_kind(std::optional<std::uintmax_t> size, const ReadBytes& read);
 
 /// The same for a file whose whole text is in memory.
 FileKind file_kind(std::string_view text);
+
+/// True when `text` is a ROM image: the size of one, beginning as one does
+/// with 0xFF, which no UTF-8 text does, and no data file in UTF-16 (whose
+/// mark begins with 0xFF too). Bytes further in that happen to spell a
+/// [Main] line don't make it a data file.
+bool looks_like_image(std::string_view text);
 
 }  // namespace bitloom

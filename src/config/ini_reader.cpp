@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/data_file_mark.h"
+#include "config/file_kind.h"
 #include "config/line_kind.h"
 #include "config/names.h"
 #include "text_util.h"

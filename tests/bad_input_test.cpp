@@ -1818,7 +1818,8 @@ TEST_P(Catalogue, Row) {
   if (!row.stdin_file.empty()) options.stdin_path = (dir.path / row.stdin_file).string();
   const fs::path image = dir.path / row.image;
   const bool existed = fs::exists(fs::symlink_status(image));
-  const std::string before = is_file(image) ? read_file(image) : "";
+  // Read only when it is compared after: a row's file may be hundreds of MB.
+  const std::string before = is_file(image) && row.after != After::new_image ? read_file(image) : "";
   const FileState state_before = state_of(image);
 
   const Outcome result = run_in(dir.path, row.args, options);
@@ -1830,9 +1831,13 @@ TEST_P(Catalogue, Row) {
     case After::old_kept:
       EXPECT_EQ(read_file(image), before);
       break;
-    case After::new_image:
-      EXPECT_EQ(read_file(image), row.expected);
+    case After::new_image: {
+      // The size first: a file left of hundreds of MB would make a diff of them.
+      const std::string now = read_file(image);
+      EXPECT_EQ(now.size(), row.expected.size());
+      if (now.size() == row.expected.size()) EXPECT_EQ(now, row.expected);
       break;
+    }
     case After::absent:
       EXPECT_FALSE(fs::exists(fs::symlink_status(image)));
       break;

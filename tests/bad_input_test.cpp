@@ -1835,7 +1835,9 @@ TEST_P(Catalogue, Row) {
       // The size first: a file left of hundreds of MB would make a diff of them.
       const std::string now = read_file(image);
       EXPECT_EQ(now.size(), row.expected.size());
-      if (now.size() == row.expected.size()) EXPECT_EQ(now, row.expected);
+      if (now.size() == row.expected.size()) {
+        EXPECT_EQ(now, row.expected);
+      }
       break;
     }
     case After::absent:

@@ -8,15 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "config/data_file_mark.h"
-#include "config/data_left_out.h"
+#include "config/file_kind.h"
 #include "config/diagnostics.h"
-#include "config/digit_list.h"
 #include "config/ini_reader.h"
-#include "config/lint.h"
 #include "config/lpc_config.h"
 #include "files/open.h"
 #include "files/read_all.h"
+#include "files/read_source.h"
 #include "image/checksums.h"
 #include "image/compare.h"
 #include "image/hex_records.h"
@@ -25,6 +23,7 @@
 #include "image/pack_guess.h"
 #include "image/verdict.h"
 #include "image/wide_read.h"
+#include "pack_data_file.h"
 #include "text_util.h"
 
 namespace bitloom {
@@ -46,36 +45,16 @@ bool trouble_with(const std::string& name, const std::string& what) {
   return false;
 }
 
-void print_diagnostics(const std::string& file, const Diagnostics& diagnostics, std::size_t* printed) {
-  for (; *printed < diagnostics.shown.size(); ++*printed) {
-    print_formatted(stderr, "%s\n", diagnostic_line(file, diagnostics.shown[*printed]).c_str());
-  }
-}
-
 // Packs a data file's text as bitloom would, with its diagnostics on stderr.
-bool pack_data_file(TextBuffer text, Operand* operand) {
+bool pack_operand(TextBuffer text, Operand* operand) {
+  PackSteps steps;
+  steps.file = operand->name;
   Diagnostics diagnostics;
-  std::size_t printed = 0;
   ConfigError error;
-  const std::optional<Config> config = read_config(std::move(text), &error, &diagnostics, is_lpc_section);
-  if (config) warn_about_near_misses(*config, &diagnostics);
-  PackMode mode;
-  BankData bank_data;
-  const bool packed = config && select_pack_mode(*config, &mode, &error, &diagnostics) &&
-                      read_digits(*config, mode, &bank_data, &error, &diagnostics);
-  if (packed) {
-    warn_about_data_left_out(*config, mode, bank_data, &diagnostics);
-    for (const auto& [bank, digits] : bank_data) {
-      for (const DigitList& digit : digits) warn_about_lost_data(bank, digit, mode.bank_len, &diagnostics);
-    }
-  }
-  print_diagnostics(operand->name, diagnostics, &printed);
+  std::optional<PackedImage> packed = pack_data_file(std::move(text), steps, &diagnostics, &error);
   if (!packed) return trouble_with(operand->name, "the LPC data file can't be packed: " + error.message);
-  std::vector<std::vector<std::uint8_t>> bank_images;
-  for (const auto& [bank, digits] : bank_data)
-    bank_images.push_back(pack_bank(bank_bytes(digits), mode.bank_len));
-  operand->image = rom_image(bank_images, mode.bank_len);
-  operand->mode = mode;
+  operand->image = std::move(packed->image);
+  operand->mode = std::move(packed->mode);
   return true;
 }
 
@@ -116,16 +95,23 @@ bool load(const std::string& path, Operand* operand) {
   TextBuffer text;
   bool too_large = false;
   if (!read_all(fd.fd, max_config_size, &text, &too_large, &reason)) {
-    return trouble_with(operand->name, too_large ? too_large_reason() : reason);
+    if (!too_large) return trouble_with(operand->name, reason);
+    // Too large for a data file: the operand was meant as an image.
+    std::uintmax_t size = 0;
+    return trouble_with(operand->name,
+                        "holds " +
+                            (declared_size(fd.fd, &size) ? std::to_string(size)
+                                                         : "more than " + std::to_string(max_config_size)) +
+                            " bytes; a ROM image holds exactly " + std::to_string(image_size));
   }
   // Known by content, not by name: a read-back is as often .txt or .dat.
-  if (holds_main_line(text.view())) return pack_data_file(std::move(text), operand);
+  if (file_kind(text.view()) == FileKind::lpc_data) return pack_operand(std::move(text), operand);
   if (const RecordFormat format = hex_record_kind(text.view()); format != RecordFormat::none)
     return read_record_file(text.view(), format, operand);
   if (text.size != image_size && text.size != wide_read_size) {
     return trouble_with(operand->name, "holds " + std::to_string(text.size) +
                                            " bytes; a ROM image holds exactly " + std::to_string(image_size) +
-                                           ", and an LPC data file has a line that is [Main]");
+                                           ", and an LPC data file has a [Main] header");
   }
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data.get());
   operand->image.assign(bytes, bytes + text.size);

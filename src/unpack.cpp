@@ -7,11 +7,12 @@
 #include <new>
 #include <vector>
 
-#include "config/data_file_mark.h"
+#include "config/file_kind.h"
 #include "config/lpc_config.h"
 #include "config/lpc_writer.h"
 #include "files/standard_output.h"
 #include "files/read_all.h"
+#include "files/read_source.h"
 #include "files/replace_file.h"
 #include "image/checksums.h"
 #include "image/hex_text.h"
@@ -38,9 +39,13 @@ int unpack_steps(const UnpackPaths& paths, const StandardStreams& streams) {
     return fail("cannot read " + quote_path(paths.input_path) + ": " + reason);
   }
   if (too_large || image.size != image_size) {
-    // Its first bytes usually tell an LPC data file given in error: [Main]
-    // stands near the top.
-    const bool data_file = holds_main_line(image.view());
+    // An LPC data file given in error is named for what it is. A file
+    // refused by its size alone is looked into from its start; what was
+    // read of any other is all there is to go by.
+    std::uintmax_t size = 0;
+    const bool data_file = (image.size == 0 && declared_size(paths.input.fd, &size)
+                                ? file_kind(size, bytes_of(paths.input.fd))
+                                : file_kind(image.view())) == FileKind::lpc_data;
     return fail(quote_path(paths.input_path) + " holds " +
                 (too_large ? "more than " + std::to_string(image_size) : std::to_string(image.size)) +
                 " bytes; a ROM image holds exactly " + std::to_string(image_size) +

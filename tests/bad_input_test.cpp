@@ -442,6 +442,133 @@ void add_signal_rows(std::vector<Row>* rows) {
        .stderr_broken = true});
 }
 
+// Bank0 DigitN = 0, v for v = 94, 163, 100, 247, 66, 56, 126, 0: bitloom's
+// own image, whose bytes 9 to 16 spell "\n[Main]\n".
+const std::string main_data =
+    "[Main]\npack = bank0\n[Bank0]\nDigit1 = 0, 94\nDigit2 = 0, 163\nDigit3 = 0, 100\nDigit4 = 0, 247\n"
+    "Digit5 = 0, 66\nDigit6 = 0, 56\nDigit7 = 0, 126\nDigit8 = 0, 0\n";
+const std::string image_spelling_main =
+    "\xFF" + std::string(8, '\0') + "\n[Main]\n" + std::string(2031, '\0');
+
+// A file of the data-file limit and one byte more, sparse, that begins
+// with a [Main] line.
+void write_too_large(const fs::path& path) {
+  write_file(path, "[Main]\npack = bank0\n");
+  fs::resize_file(path, (std::uintmax_t{256} << 20) + 1);
+}
+
+// One test tells an LPC data file, for -o, bitloom-cmp and bitloom-unpack:
+// a header the reader takes for Main, in any case and spacing; never an
+// image, nor a file over the data-file limit.
+void add_data_file_rows(std::vector<Row>* rows) {
+  const std::pair<const char*, std::string> data_files[] = {
+      {"-o names a data file with a remark after [Main]",
+       "[Main] ; chip of the clock\npack = bank0\n[Bank0]\nDigit1 = (1, 2, 3)\n"},
+      {"-o names a data file with a hash remark right after [Main]", "[Main]# x\npack = bank0\n"},
+      {"-o names a data file with a UTF-8 byte-order mark", "\xEF\xBB\xBF[Main]\npack = bank0\n"},
+      {"-o names a data file with [main]", "[main]\npack = bank0\n"},
+      {"-o names a data file with [ Main ]", "[ Main ]\npack = bank0\n"},
+  };
+  for (const auto& [what, text] : data_files) {
+    rows->push_back(
+        {.what = what,
+         .setup =
+             [text](const fs::path& dir) {
+               with_data(dir, good_data);
+               write_file(dir / "clock.ini", text);
+             },
+         .args = {"-o", "clock.ini"},
+         .status = 2,
+         .err = "'clock.ini' is an LPC data file (it has a [Main] line); refusing to overwrite it\n",
+         .after = After::old_kept,
+         .image = "clock.ini"});
+  }
+  rows->push_back(
+      {.what = "bitloom-cmp packs a data file with a remark after [Main]",
+       .setup = [text = data_files[0].second](const fs::path& dir) { write_file(dir / "clock.ini", text); },
+       .args = {"clock.ini"},
+       .status = 0,
+       .out = "clock.ini: bank0, 256 bytes per digit (from the LPC data file)\n",
+       .binary = BITLOOM_CMP_BINARY});
+  rows->push_back(
+      {.what = "bitloom-unpack names a data file with [ Main ] for what it is",
+       .setup = [](const fs::path& dir) { write_file(dir / "clock.ini", "[ Main ]\npack = bank0\n"); },
+       .args = {"-i", "clock.ini", "-o", "back.ini"},
+       .status = 1,
+       .err = "bitloom-unpack: error: 'clock.ini' holds 22 bytes; a ROM image holds exactly 2048; "
+              "this is an LPC data file, which bitloom packs into one\n",
+       .binary = BITLOOM_UNPACK_BINARY,
+       .absent = {"back.ini"}});
+  rows->push_back({.what = "bitloom-unpack finds [Main] past an image's length in a data file",
+                   .setup =
+                       [](const fs::path& dir) {
+                         write_file(dir / "clock.ini", std::string(2500, '#') + "\n[Main]\npack = bank0\n");
+                       },
+                   .args = {"-i", "clock.ini", "-o", "back.ini"},
+                   .status = 1,
+                   .err = "bitloom-unpack: error: 'clock.ini' holds more than 2048 bytes; a ROM image holds "
+                          "exactly 2048; this is an LPC data file, which bitloom packs into one\n",
+                   .binary = BITLOOM_UNPACK_BINARY,
+                   .absent = {"back.ini"}});
+
+  // The other way: files that are no data file, whatever they spell.
+  rows->push_back({.what = "an image file with [Main] only deeper than a key, inside its value, is replaced",
+                   .setup =
+                       [](const fs::path& dir) {
+                         with_data(dir, good_data);
+                         write_file(dir / "quorvel.bin", "[Bank0]\nDigit1 = (1,\n  [Main]\n  2)\n");
+                       },
+                   .status = 0,
+                   .after = After::new_image});
+  rows->push_back({.what = "bitloom's own image whose bytes spell [Main] is replaced by the same run again",
+                   .setup =
+                       [](const fs::path& dir) {
+                         with_data(dir, main_data);
+                         write_file(dir / "quorvel.bin", image_spelling_main);
+                       },
+                   .status = 0,
+                   .after = After::new_image,
+                   .expected = image_spelling_main});
+  rows->push_back({.what = "bitloom-cmp takes an image whose bytes spell [Main] for an image",
+                   .setup = [](const fs::path& dir) { write_file(dir / "rom.bin", image_spelling_main); },
+                   .args = {"rom.bin"},
+                   .status = 0,
+                   .out =
+                       "rom.bin: bank0, 256 bytes per digit (one bank assumed: offset 1024 holds 0x00, not "
+                       "0xFF)\n",
+                   .binary = BITLOOM_CMP_BINARY});
+  rows->push_back({.what = "bitloom refuses an image whose bytes spell [Main] as an image",
+                   .setup = [](const fs::path& dir) { write_file(dir / "bitloom.ini", image_spelling_main); },
+                   .status = 1,
+                   .out = "Reading: bitloom.ini\nError: wrong config format\n",
+                   .err =
+                       "bitloom.ini:1:1: error: the file is a ROM image (2048 bytes, the first 0xFF), not an "
+                       "LPC data file; bitloom-unpack turns an image back into one\n"});
+  rows->push_back({.what = "an image file over the data-file limit, beginning with [Main], is replaced",
+                   .setup =
+                       [](const fs::path& dir) {
+                         with_data(dir, good_data);
+                         write_too_large(dir / "quorvel.bin");
+                       },
+                   .status = 0,
+                   .after = After::new_image});
+  rows->push_back(
+      {.what = "bitloom-cmp refuses an operand over the data-file limit for what an image holds",
+       .setup = [](const fs::path& dir) { write_too_large(dir / "big.bin"); },
+       .args = {"big.bin"},
+       .status = 2,
+       .err = "bitloom-cmp: big.bin: error: holds 268435457 bytes; a ROM image holds exactly 2048\n",
+       .binary = BITLOOM_CMP_BINARY});
+  rows->push_back({.what = "bitloom-unpack doesn't call a file over the data-file limit a data file",
+                   .setup = [](const fs::path& dir) { write_too_large(dir / "big.ini"); },
+                   .args = {"-i", "big.ini", "-o", "back.ini"},
+                   .status = 1,
+                   .err = "bitloom-unpack: error: 'big.ini' holds more than 2048 bytes; a ROM image holds "
+                          "exactly 2048\n",
+                   .binary = BITLOOM_UNPACK_BINARY,
+                   .absent = {"back.ini"}});
+}
+
 std::vector<Row> catalogue() {
   const auto data = [](auto text) { return [text](const fs::path& dir) { with_data(dir, text_of(text)); }; };
   // An image to unpack, and the file bitloom-unpack is asked to replace.
@@ -1003,7 +1130,7 @@ std::vector<Row> catalogue() {
        .setup =
            [](const fs::path& dir) {
              with_data(dir, good_data);
-             write_file(dir / "quorvel.bin", "x[Main]\n[main]\n[ Main ]\n[Main]x\n");
+             write_file(dir / "quorvel.bin", "x[Main]\npack = [Main]\n[Main\n]\n# [Main]\n");
            },
        .status = 0,
        .after = After::new_image},
@@ -1962,6 +2089,7 @@ std::vector<Row> catalogue() {
   };
   add_signal_rows(&rows);
   add_operand_size_rows(&rows);
+  add_data_file_rows(&rows);
   return rows;
 }
 
@@ -2115,7 +2243,8 @@ TEST_P(Catalogue, Row) {
   if (!row.stdin_file.empty()) options.stdin_path = (dir.path / row.stdin_file).string();
   const fs::path image = dir.path / row.image;
   const bool existed = fs::exists(fs::symlink_status(image));
-  const std::string before = is_file(image) ? read_file(image) : "";
+  // Read only when it is compared after: a row's file may be hundreds of MB.
+  const std::string before = is_file(image) && row.after != After::new_image ? read_file(image) : "";
   const FileState state_before = state_of(image);
 
   const Outcome result = run_in(dir.path, row.args, options);
@@ -2127,9 +2256,15 @@ TEST_P(Catalogue, Row) {
     case After::old_kept:
       EXPECT_EQ(read_file(image), before);
       break;
-    case After::new_image:
-      EXPECT_EQ(read_file(image), row.expected);
+    case After::new_image: {
+      // The size first: a file left of hundreds of MB would make a diff of them.
+      const std::string now = read_file(image);
+      EXPECT_EQ(now.size(), row.expected.size());
+      if (now.size() == row.expected.size()) {
+        EXPECT_EQ(now, row.expected);
+      }
       break;
+    }
     case After::absent:
       EXPECT_FALSE(fs::exists(fs::symlink_status(image)));
       break;

@@ -344,7 +344,7 @@ TEST(CmpBinary, StatusesAndWhatItSays) {
        2,
        "",
        "bitloom-cmp: short.bin: error: holds 3 bytes; a ROM image holds exactly 2048, and an LPC data file "
-       "has a line that is [Main]\n"},
+       "has a [Main] header\n"},
       {{"rom.bin", "nope.bin"}, 2, "", "bitloom-cmp: nope.bin: error: No such file or directory\n"},
       {{"bad.ini", "rom.bin"},
        2,

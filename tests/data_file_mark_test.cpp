@@ -1,4 +1,5 @@
 #include "config/data_file_mark.h"
+#include "config/file_kind.h"
 
 #include <gtest/gtest.h>
 
@@ -6,41 +7,6 @@
 
 namespace bitloom {
 namespace {
-
-TEST(DataFileMark, MainLineAmongBlanksAndLineEnds) {
-  struct Case {
-    std::string text;
-    bool data_file;
-  };
-  const Case cases[] = {
-      {"[Main]", true},
-      {"[Main]\n", true},
-      {"# clock\n[Main]\npack = bank0\n", true},
-      {" \t[Main]\t \n", true},
-      {"x\r\n[Main]\r\n", true},
-      {"x\r[Main]\ry", true},
-      {"", false},
-      {"[main]\n", false},
-      {"[ Main ]\n", false},
-      {"x[Main]\n", false},
-      {"[Main]x\n", false},
-      {"[Main\n]\n", false},
-      {"pack = [Main]\n", false},
-      {std::string("\xFF\xFF[Main]\xFE", 10), false},
-      {std::string("\xFF\n[Main]\n\xFE", 10), true},
-      // Saved as UTF-16, with and without a byte-order mark.
-      {std::string("\xFF\xFE[\0M\0a\0i\0n\0]\0\r\0\n\0", 18), true},
-      {std::string("\0[\0M\0a\0i\0n\0]\0\n", 14), true},
-      {std::string("\xFE\xFF\0[\0m\0a\0i\0n\0]\0\n", 16), false},
-      // No mark, and a first line of Chinese (no NUL in its 40 bytes): the
-      // [Main] line still shows the file for what it is.
-      {std::string(40, '\x4E') + std::string("\n\0[\0M\0a\0i\0n\0]\0\n\0", 16), true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(holds_main_line(c.text), c.data_file);
-  }
-}
 
 // The first 64 bytes decide: NUL at odd offsets in at least half the code
 // units and at no even offset is little-endian, the reverse big-endian; a
@@ -127,6 +93,7 @@ TEST(DataFileMark, TellsAnImageFromText) {
       {"one byte short", std::string(2047, '\xFF'), false},
       {"one byte long", std::string(2049, '\xFF'), false},
       {"a UTF-16 data file of 2048 bytes", image_of(std::string("\xFF\xFE[\0", 4)), false},
+      {"an image whose bytes spell a [Main] line", image_of("\xFF\n[Main]\n"), true},
       {"text of 2048 bytes", "[" + std::string(2047, 'x'), false},
       {"empty", "", false},
   };

@@ -53,8 +53,14 @@ TEST(ReadAll, ReadsUpToTheLimitAndNoFurther) {
     std::string reason;
     EXPECT_EQ(read_all(fd.fd, 2048, &text, &too_large, &reason), row.ok);
     EXPECT_EQ(too_large, row.too_large);
-    // A file too large is handed back as far as it was read: one byte over.
-    EXPECT_EQ(text.view(), row.ok ? content : content.substr(0, 2049));
+    // A file too large is refused by its size, before any of it is read.
+    EXPECT_EQ(text.view(), row.ok ? content : "");
+    if (!row.ok) {
+      char first = 0;
+      std::size_t got = 0;
+      EXPECT_TRUE(read_some(fd.fd, &first, 1, &got, &reason));
+      EXPECT_EQ(std::string(&first, got), "a");
+    }
   }
 }
 

@@ -1,12 +1,31 @@
 #include "cli/command_line.h"
 
-#include "config/data_file_mark.h"
+#include <cstdint>
+#include <optional>
+
+#include "config/file_kind.h"
 #include "config/ini_reader.h"
 #include "files/existing_output.h"
 #include "files/open.h"
+#include "files/read_source.h"
 #include "text_util.h"
 
 namespace bitloom {
+namespace {
+
+// True when the file -o names is an LPC data file. Its size alone rules out
+// a large file, which then isn't read.
+bool holds_lpc_data(const OutputFile& output) {
+  bool regular = false;
+  UniqueFd fd;
+  if (!open_existing_output(output, &regular, &fd)) return false;
+  std::uintmax_t size = 0;
+  const std::optional<std::uintmax_t> known =
+      declared_size(fd.fd, &size) ? std::optional(size) : std::nullopt;
+  return file_kind(known, bytes_of(fd.fd)) == FileKind::lpc_data;
+}
+
+}  // namespace
 
 const OptionTable& bitloom_options() {
   static const OptionTable table{
@@ -83,8 +102,7 @@ CommandLine check_command_line(const ParsedWords& words) {
   // Nor over another LPC data file, which a slip of the hand or a pipe can
   // name (`cat data.ini | bitloom -c - -o data.ini`): hand-written data
   // can't be made again from an image.
-  const ExistingOutput existing = look_into_output(paths.output, max_config_size);
-  if (existing.read && holds_main_line(existing.head)) {
+  if (holds_lpc_data(paths.output)) {
     return stop(CommandLineOutcome::error, "argument " + option_label(output_option) + ": '" +
                                                paths.output_path +
                                                "' is an LPC data file (it has a [Main] line); "

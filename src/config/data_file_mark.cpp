@@ -1,41 +1,8 @@
 #include "config/data_file_mark.h"
 
-#include <cstdint>
-#include <string>
-
-#include "rom_layout.h"
 #include "text_util.h"
 
 namespace bitloom {
-
-namespace {
-
-bool holds_main_line_in_bytes(std::string_view text) {
-  constexpr std::string_view header = "[Main]";
-  while (!text.empty()) {
-    std::size_t next = 0;
-    if (trim_blanks(text.substr(0, line_length(text, &next))) == header) return true;
-    text.remove_prefix(next);
-  }
-  return false;
-}
-
-}  // namespace
-
-bool holds_main_line(std::string_view text) {
-  // "[Main]" in UTF-16: from '[' to ']' the bytes are the same in either
-  // byte order, so one pattern finds both.
-  constexpr std::string_view utf16_main("[\0M\0a\0i\0n\0]", 11);
-  if (utf16_kind(text) == nullptr && text.find(utf16_main) == std::string_view::npos) {
-    return holds_main_line_in_bytes(text);
-  }
-  // A data file saved as UTF-16 is still one: look at its ASCII letters.
-  std::string letters;
-  for (const char c : text.substr(text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF") ? 2 : 0)) {
-    if (c != '\0') letters += c;
-  }
-  return holds_main_line_in_bytes(letters);
-}
 
 bool written_by_unpack(std::string_view text) {
   std::size_t next = 0;
@@ -69,22 +36,6 @@ const char* utf16_kind(std::string_view text) {
   if (!nul_at_even && nul_after > 0 && 2 * nul_after >= units) return "little-endian, no byte-order mark";
   if (!nul_at_odd && nul_before > 0 && 2 * nul_before >= units) return "big-endian, no byte-order mark";
   return nullptr;
-}
-
-bool looks_like_image(std::string_view text) {
-  if (text.size() != image_size) return false;
-  const auto byte = [&](std::size_t at) { return static_cast<std::uint8_t>(text[at]); };
-  // A chip read with one bad bit in its lead byte is still an image, when
-  // offset 1024 holds a second bank's lead.
-  if (byte(0) != bank_lead && !(one_bit_from_lead(byte(0)) && byte(second_bank_offset) == bank_lead)) {
-    return false;
-  }
-  // No UTF-8 text begins with 0xFF or 0xFE: neither is ever a byte of UTF-8.
-  // UTF-16's marks do, followed as a rule by an ASCII letter and its NUL;
-  // and any data file has its [Main] line.
-  if (byte(0) == 0xFF && byte(1) == 0xFE && byte(3) == 0 && byte(2) < 0x80) return false;
-  if (byte(0) == 0xFE && byte(1) == 0xFF && byte(2) == 0 && byte(3) < 0x80) return false;
-  return !holds_main_line(text);
 }
 
 }  // namespace bitloom

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "config/data_file_mark.h"
+#include "config/file_kind.h"
+#include "config/line_kind.h"
 #include "config/names.h"
 #include "image/hex_records.h"
 #include "image/hex_text.h"
@@ -218,52 +220,55 @@ bool leaves_a_list_open(std::string_view text) {
   return more('(', ')') || more('{', '}') || more('[', ']') || (!text.empty() && text.back() == ',');
 }
 
-// Classifies one line, in this order: blank, remark, continuation, header, key.
+// Reads one line, as classify_line takes it.
 void feed_line(Reader& r, std::string_view line) {
   ++r.line_no;
 
-  std::size_t indent = 0;
-  while (indent < line.size() && is_blank(line[indent])) ++indent;
-  if (indent == line.size()) return;  // blank: kept inside a value only if it goes on
-  if (line[indent] == '#' || line[indent] == ';') return;
-
-  const std::string_view body = trim_blanks(line);
-  if (r.open_entry != nullptr && indent > r.open_indent) {
-    // The value now reaches to the end of this line; the lines between are
-    // sorted out again when the value is read.
-    const char* const raw = r.open_entry->key + r.open_entry->raw_offset;
-    r.open_entry->raw_size = static_cast<std::uint32_t>(body.data() + body.size() - raw);
-    return;
+  const LineShape shape =
+      classify_line(line, r.open_entry != nullptr ? r.open_indent : std::string_view::npos);
+  const std::string_view body = shape.body;
+  switch (shape.kind) {
+    case LineKind::blank:  // kept inside a value only if it goes on
+    case LineKind::remark:
+      return;
+    case LineKind::continuation: {
+      // The value now reaches to the end of this line; the lines between are
+      // sorted out again when the value is read.
+      const char* const raw = r.open_entry->key + r.open_entry->raw_offset;
+      r.open_entry->raw_size = static_cast<std::uint32_t>(body.data() + body.size() - raw);
+      return;
+    }
+    case LineKind::header:
+    case LineKind::key:
+    case LineKind::other:
+      break;
   }
   const ConfigEntry* const ended = std::exchange(r.open_entry, nullptr);
   const bool list_left_open = std::exchange(r.list_left_open, false);
 
-  if (body.front() == '[') {
-    const std::size_t close = body.find(']', 1);
-    if (close != std::string_view::npos && close > 1) {
-      open_section(r, body.substr(1, close - 1));
-      const std::string_view after = trim_blanks(body.substr(close + 1));
-      if (!after.empty() && shows_warning(r.diagnostics, WarningKind::text_after_header)) {
-        add_warning(
-            r.diagnostics, WarningKind::text_after_header, r.line_no, column_of(r, after.data()),
-            "text after the section header is ignored: " + quote(after) + "; put it on a line of its own");
-      } else if (!after.empty()) {
-        count_warning(r.diagnostics, WarningKind::text_after_header);
-      }
-      return;
+  if (shape.kind == LineKind::header) {
+    open_section(r, bracketed_name(shape));
+    const std::string_view after = trim_blanks(body.substr(shape.close + 1));
+    if (!after.empty() && shows_warning(r.diagnostics, WarningKind::text_after_header)) {
+      add_warning(
+          r.diagnostics, WarningKind::text_after_header, r.line_no, column_of(r, after.data()),
+          "text after the section header is ignored: " + quote(after) + "; put it on a line of its own");
+    } else if (!after.empty()) {
+      count_warning(r.diagnostics, WarningKind::text_after_header);
     }
-    if (close == std::string_view::npos && body.find_first_of("=:") == std::string_view::npos) {
-      fail_format(r, body.data(), quote(body) + " is no section header: it lacks its closing ']'");
-      return;
-    }
+    return;
+  }
+  if (shape.kind == LineKind::other && body.front() == '[' && shape.close == std::string_view::npos &&
+      shape.sign == std::string_view::npos) {
+    fail_format(r, body.data(), quote(body) + " is no section header: it lacks its closing ']'");
+    return;
   }
   if (!r.in_section) {
     fail_format(r, body.data(),
                 quote(body) + " stands before any section header; put a header such as [Main] above it");
     return;
   }
-  const std::size_t sign = body.find_first_of("=:");
-  if (sign == std::string_view::npos) {
+  if (shape.sign == std::string_view::npos) {
     // Inside a list that a value left open, and that no line has closed.
     // Looked at only here: reading every value again would cost a pass.
     const bool in_open_list = list_left_open || (ended != nullptr && leaves_a_list_open(raw_value(*ended)));
@@ -271,16 +276,16 @@ void feed_line(Reader& r, std::string_view line) {
     fail_format(
         r, body.data(),
         quote(body) + " is neither a [section] header nor a key = value line" +
-            (indent > 0 || in_open_list ? "; a value's lines must be indented deeper than its key" : ""));
+            (shape.indent > 0 || in_open_list ? "; a value's lines must be indented deeper than its key"
+                                              : ""));
     return;
   }
-  const std::string_view key = trim_blanks(body.substr(0, sign));
-  if (key.empty()) {
+  if (shape.kind == LineKind::other) {
     fail_format(r, body.data(),
-                quote(body) + " has no key name before its '" + std::string(1, body[sign]) + "'");
+                quote(body) + " has no key name before its '" + std::string(1, body[shape.sign]) + "'");
     return;
   }
-  add_key(r, key, trim_blanks(body.substr(sign + 1)), indent);
+  add_key(r, trim_blanks(body.substr(0, shape.sign)), trim_blanks(body.substr(shape.sign + 1)), shape.indent);
 }
 
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "files/open.h"
+#include "files/unique_fd.h"
 
 namespace bitloom {
 
@@ -15,6 +16,13 @@ struct ExistingOutput {
   bool read = false;     ///< `head` holds its first bytes
   std::string head;      ///< up to the limit asked for
 };
+
+/// Opens the file `out` holds open for writing again, for reading, through
+/// a handle of its own, when it is a regular file (which `regular` says).
+/// A FIFO, a device or a pipe is never opened for this, as opening or
+/// reading one could block or take data meant for another. False when it
+/// is no regular file, or this process may not read it.
+bool open_existing_output(const OutputFile& out, bool* regular, UniqueFd* fd);
 
 /// Looks into the file `out` holds open for writing. Only a regular file is
 /// read, through a handle of its own: a FIFO, a device or a pipe is never

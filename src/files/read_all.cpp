@@ -39,7 +39,15 @@ bool read_all(int fd, std::size_t limit, TextBuffer* out, bool* too_large, std::
   // A file on disk says how big it is; a pipe is read in growing steps.
   std::size_t capacity = std::min<std::size_t>(std::size_t{1} << 16, limit + 1);
   std::uintmax_t file_size = 0;
-  if (declared_size(fd, &file_size) && file_size > 0) {
+  const bool sized = declared_size(fd, &file_size);
+  if (sized && file_size > limit) {
+    // Its size says enough: reading it would only take time and memory.
+    *too_large = true;
+    out->data.reset();
+    out->size = 0;
+    return false;
+  }
+  if (sized && file_size > 0) {
     // + 1 to see the end in one read, and to see a file that is too large.
     capacity = static_cast<std::size_t>(std::min<std::uintmax_t>(file_size, limit)) + 1;
   }

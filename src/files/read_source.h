@@ -18,4 +18,13 @@ bool declared_size(int fd, std::uintmax_t* size);
 /// interrupted read is tried again.
 bool read_some(int fd, char* into, std::size_t wanted, std::size_t* got, std::string* reason);
 
+/// read_some on `fd` without its reason, for a look that takes a failed
+/// read for the end of what it can see.
+inline auto bytes_of(int fd) {
+  return [fd](char* into, std::size_t wanted, std::size_t* got) {
+    std::string reason;
+    return read_some(fd, into, wanted, got, &reason);
+  };
+}
+
 }  // namespace bitloom

@@ -28,7 +28,10 @@ const OptionTable& unpack_options() {
         "the banks the image holds, in the words of the pack\n"
         "key: bank0, bank1 or \"bank0 bank1\"",
         "guessed"},
-       {'f', "force", "", "replace an output file that bitloom-unpack didn't write", ""}},
+       {'f', "force", "",
+        "replace an output file that bitloom-unpack didn't write,\n"
+        "or one changed since it wrote it",
+        ""}},
       "Without -p, an image whose two halves both begin with 0xFF is taken as two\n"
       "banks, and any other as one bank. A one-bank image may hold 0xFF at offset\n"
       "1024 by chance; give -p bank0 (or -p bank1) for it.\n",

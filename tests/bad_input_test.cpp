@@ -930,8 +930,24 @@ std::vector<Row> catalogue() {
        .after = After::old_kept,
        .image = "back.ini",
        .binary = BITLOOM_UNPACK_BINARY},
-      {.what = "bitloom-unpack over its own file with 200 KB added",
-       .setup = unpack_over(unpacked_from_old + "; " + std::string(200'000, 'x') + "\n"),
+      {.what = "bitloom-unpack over its own file with 2 MB added",
+       .setup = unpack_over(unpacked_from_old + "; " + std::string(2'000'000, 'x') + "\n"),
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", "back.ini"},
+       .status = 2,
+       .err = changed_since,
+       .after = After::old_kept,
+       .image = "back.ini",
+       .binary = BITLOOM_UNPACK_BINARY},
+      // A first line so long that its file with the mark is one byte more
+      // than is read: what follows that byte can't be seen, so the file
+      // counts as changed, though the mark holds for what is read.
+      {.what = "bitloom-unpack over its own file one byte longer than is read, a line added",
+       .setup = unpack_over("# Unpacked from " + std::string(1'048'203, 'x') +
+                            " by bitloom-unpack: one bank, 256 bytes per digit.\n"
+                            "# sum8 0x02, sum16 0xF002, sum32 0x0007F002, CRC-32 0xD581D788\n"
+                            "# Text mark 8072b5a7: bitloom-unpack replaces this file only while its other "
+                            "lines are as it wrote them\n" +
+                            unpacked_text.substr(unpacked_text.find("[Main]")) + "# my notes\n"),
        .args = {"-i", "rom.bin", "-p", "bank1", "-o", "back.ini"},
        .status = 2,
        .err = changed_since,

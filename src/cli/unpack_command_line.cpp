@@ -12,9 +12,10 @@ namespace bitloom {
 namespace {
 
 // Enough for the whole of a file bitloom-unpack writes: a first line that
-// may name the image by a path as long as a path can be (64 KiB), and the
-// digits, at most some 13 KB. A longer file is not one it wrote as it stands.
-constexpr std::size_t unpack_file_room = std::size_t{1} << 17;
+// names the image by a path as long as an argument can be (128 KiB, four
+// times that with control bytes escaped), and the digits, at most some
+// 13 KB. A longer file is not one it wrote as it stands.
+constexpr std::size_t unpack_file_room = std::size_t{1} << 20;
 
 }  // namespace
 

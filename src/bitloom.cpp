@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
 
   const CommandLine command_line = check_command_line(parse_command_line(args));
   const std::optional<int> answered =
-      report_command_line(command_line.outcome, command_line.message, bitloom_options(), program, streams);
+      report_command_line(command_line.outcome, command_line.message, bitloom_options(), program, streams,
+                          command_line.error_stream);
   if (!answered) {
     for (const std::string& warning : command_line.warnings) {
       print_formatted(stderr, "%s: warning: %s\n", program.c_str(), warning.c_str());

@@ -17,8 +17,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(words.begin() + (words.empty() ? 0 : 1), words.end());
 
   const CmpCommandLine command_line = check_cmp_command_line(parse_cmp_command_line(args));
-  const std::optional<int> answered =
-      report_command_line(command_line.outcome, command_line.message, cmp_options(), program, streams);
+  const std::optional<int> answered = report_command_line(
+      command_line.outcome, command_line.message, cmp_options(), program, streams, command_line.error_stream);
   const int status = answered ? *answered : run_cmp(command_line.paths, streams);
   remove_watched_files();
   return status;

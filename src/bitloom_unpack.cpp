@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
 
   const UnpackCommandLine command_line = check_unpack_command_line(parse_unpack_command_line(args));
   const std::optional<int> answered =
-      report_command_line(command_line.outcome, command_line.message, unpack_options(), program, streams);
+      report_command_line(command_line.outcome, command_line.message, unpack_options(), program, streams,
+                          command_line.error_stream);
   const int status = answered ? *answered : run_unpack(command_line.paths, streams);
   // An image file the start-up check made and the run didn't fill goes.
   return remove_files_left(status, program);

@@ -83,9 +83,11 @@ int unpack_steps(const UnpackPaths& paths, const StandardStreams& streams) {
   }
 
   // The checksums follow the remark that names the image, so that the file
-  // can be matched with what a programmer shows for the chip.
+  // can be matched with what a programmer shows for the chip; the text mark
+  // follows them, so that a later run knows whether the user changed it.
   std::string text = lpc_data_text(bank_data, mode, paths.input_path);
   text.insert(text.find('\n') + 1, "# " + checksum_text(checksums_of(rom)) + "\n");
+  text = with_unpack_mark(std::move(text));
   if (paths.output_path.empty()) {
     const int error = write_standard_output(text, streams);
     return error == 0 ? 0 : fail(std::string("cannot write to standard output: ") + std::strerror(error));

@@ -50,12 +50,41 @@ using namespace bitloom::testing;
 const std::string good_data = "[Main]\npack = bank1\n[Bank1]\nDigit1 = (0x01,)\n";
 const std::string good_image = "\xFF\xFF" + std::string(2046, '\xFE');
 const std::string old_image = std::string(2048, '\x5A');
-// What bitloom-unpack -i rom.bin -p bank1 makes of good_image.
+// What bitloom-unpack -i rom.bin -p bank1 makes of good_image. The text
+// mark on line 3 is the CRC-32 of the other lines, worked out apart from
+// bitloom (with zlib).
 const std::string unpacked_text =
     "# Unpacked from rom.bin by bitloom-unpack: one bank, 256 bytes per digit.\n"
     "# sum8 0x02, sum16 0xF002, sum32 0x0007F002, CRC-32 0xD581D788\n"
+    "# Text mark 781d4220: bitloom-unpack replaces this file only while its other lines are as it wrote "
+    "them\n"
     "[Main]\npack = bank1\n\n[Bank1]\nDigit1 = (\n    0x01,\n    )\n"
     "Digit2 = ()\nDigit3 = ()\nDigit4 = ()\nDigit5 = ()\nDigit6 = ()\nDigit7 = ()\nDigit8 = ()\n";
+// unpacked_text as a run on old.bin wrote it: its own, with its own mark.
+const std::string unpacked_from_old =
+    "# Unpacked from old.bin by bitloom-unpack: one bank, 256 bytes per digit.\n"
+    "# sum8 0x02, sum16 0xF002, sum32 0x0007F002, CRC-32 0xD581D788\n"
+    "# Text mark f34df5d6: bitloom-unpack replaces this file only while its other lines are as it wrote "
+    "them\n" +
+    unpacked_text.substr(unpacked_text.find("[Main]"));
+// What bitloom-unpack -o back.ini says of a file changed since it wrote it.
+const std::string changed_since =
+    "bitloom-unpack: error: argument -o/--output: 'back.ini' was changed since bitloom-unpack wrote it; "
+    "refusing to overwrite it (-f replaces it)\n";
+
+// `text` with `line` put before its line `before` (1-based), as sed's i does.
+std::string with_line(const std::string& text, int before, const std::string& line) {
+  std::size_t at = 0;
+  for (int n = 1; n < before; ++n) at = text.find('\n', at) + 1;
+  return text.substr(0, at) + line + "\n" + text.substr(at);
+}
+
+std::string with_crlf(const std::string& text) {
+  std::string out;
+  for (const char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+
 // The calls that make a file survive a power cut: rename and the flushes.
 const std::string durability_calls = "fsync,fdatasync,sync_file_range,rename,renameat,renameat2";
 
@@ -82,6 +111,8 @@ struct Row {
   bool stdin_never_ends = false;            // stdin a pipe that stays open and empty
   std::vector<int> closed{};                // standard descriptors closed at start
   std::string stdout_path{};                // stdout there (/dev/full), not captured
+  std::string stderr_path{};                // stderr there, not captured
+  bool append = false;                      // both appended to (>>), not emptied
   bool needs_root = false;                  // other users, groups, security attributes
   std::vector<gid_t> groups{};              // the unprivileged user's groups
   const char* tool = nullptr;               // a program the setup needs
@@ -1191,9 +1222,122 @@ std::vector<Row> catalogue() {
        .image = "back.ini",
        .binary = BITLOOM_UNPACK_BINARY,
        .expected = unpacked_text},
-      {.what = "bitloom-unpack over a file it wrote from another image, CRLF line ends",
-       .setup = unpack_over("# Unpacked from old.bin by bitloom-unpack: two banks\r\n[Main]\r\n"),
+      {.what = "bitloom-unpack over a file it wrote from another image, unchanged",
+       .setup = unpack_over(unpacked_from_old),
        .args = {"-i", "rom.bin", "-p", "bank1", "-o", "back.ini"},
+       .status = 0,
+       .after = After::new_image,
+       .image = "back.ini",
+       .binary = BITLOOM_UNPACK_BINARY,
+       .expected = unpacked_text},
+      {.what = "bitloom-unpack run again over the file it wrote",
+       .setup = unpack_over(unpacked_text),
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", "back.ini"},
+       .status = 0,
+       .after = After::new_image,
+       .image = "back.ini",
+       .binary = BITLOOM_UNPACK_BINARY,
+       .expected = unpacked_text},
+      // Recover, then edit: the edits are the user's and can't be made again.
+      {.what = "bitloom-unpack over its own file with a remark line added",
+       .setup = unpack_over(with_line(unpacked_from_old, 4, "# my notes")),
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", "back.ini"},
+       .status = 2,
+       .err = changed_since,
+       .after = After::old_kept,
+       .image = "back.ini",
+       .binary = BITLOOM_UNPACK_BINARY},
+      {.what = "bitloom-unpack over its own file with a note put before the mark",
+       .setup = unpack_over(with_line(unpacked_from_old, 3, "# my notes")),
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", "back.ini"},
+       .status = 2,
+       .err = "'back.ini' has no text mark, so it was changed since bitloom-unpack wrote it",
+       .after = After::old_kept,
+       .image = "back.ini",
+       .binary = BITLOOM_UNPACK_BINARY},
+      {.what = "bitloom-unpack over its own file with an item changed",
+       .setup =
+           [](const fs::path& dir) {
+             std::string text = unpacked_from_old;
+             text.replace(text.find("0x01,"), 5, "0x02,");
+             write_file(dir / "rom.bin", good_image);
+             write_file(dir / "back.ini", text);
+           },
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", "back.ini"},
+       .status = 2,
+       .err = changed_since,
+       .after = After::old_kept,
+       .image = "back.ini",
+       .binary = BITLOOM_UNPACK_BINARY},
+      {.what = "bitloom-unpack over its own file with its first line edited",
+       .setup =
+           [](const fs::path& dir) {
+             std::string text = unpacked_from_old;
+             text.replace(text.find("one bank"), 8, "one bank (the clock)");
+             write_file(dir / "rom.bin", good_image);
+             write_file(dir / "back.ini", text);
+           },
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", "back.ini"},
+       .status = 2,
+       .err = changed_since,
+       .after = After::old_kept,
+       .image = "back.ini",
+       .binary = BITLOOM_UNPACK_BINARY},
+      {.what = "bitloom-unpack over its own file turned to CRLF line ends",
+       .setup = unpack_over(with_crlf(unpacked_from_old)),
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", "back.ini"},
+       .status = 2,
+       .err = changed_since,
+       .after = After::old_kept,
+       .image = "back.ini",
+       .binary = BITLOOM_UNPACK_BINARY},
+      {.what = "bitloom-unpack over its own file with 2 MB added",
+       .setup = unpack_over(unpacked_from_old + "; " + std::string(2'000'000, 'x') + "\n"),
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", "back.ini"},
+       .status = 2,
+       .err = changed_since,
+       .after = After::old_kept,
+       .image = "back.ini",
+       .binary = BITLOOM_UNPACK_BINARY},
+      // A first line so long that its file with the mark is one byte more
+      // than is read: what follows that byte can't be seen, so the file
+      // counts as changed, though the mark holds for what is read.
+      {.what = "bitloom-unpack over its own file one byte longer than is read, a line added",
+       .setup = unpack_over("# Unpacked from " + std::string(1'048'203, 'x') +
+                            " by bitloom-unpack: one bank, 256 bytes per digit.\n"
+                            "# sum8 0x02, sum16 0xF002, sum32 0x0007F002, CRC-32 0xD581D788\n"
+                            "# Text mark 8072b5a7: bitloom-unpack replaces this file only while its other "
+                            "lines are as it wrote them\n" +
+                            unpacked_text.substr(unpacked_text.find("[Main]")) + "# my notes\n"),
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", "back.ini"},
+       .status = 2,
+       .err = changed_since,
+       .after = After::old_kept,
+       .image = "back.ini",
+       .binary = BITLOOM_UNPACK_BINARY},
+      {.what = "bitloom-unpack over a file written before the text mark, CRLF line ends",
+       .setup = unpack_over("# Unpacked from old.bin by bitloom-unpack: two banks\r\n"
+                            "# sum8 0x02, sum16 0xF002, sum32 0x0007F002, CRC-32 0xD581D788\r\n[Main]\r\n"),
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", "back.ini"},
+       .status = 2,
+       .err = "bitloom-unpack: error: argument -o/--output: 'back.ini' has no text mark, so it was changed "
+              "since bitloom-unpack wrote it, or an older bitloom-unpack wrote it; refusing to overwrite it "
+              "(-f replaces it)\n",
+       .after = After::old_kept,
+       .image = "back.ini",
+       .binary = BITLOOM_UNPACK_BINARY},
+      {.what = "bitloom-unpack over a hand-written file that begins with its remark",
+       .setup = unpack_over("# Unpacked from rom.bin by bitloom-unpack, then cleaned up by hand\n"
+                            "[Main]\npack = bank1\n[Bank1]\nDigit1 = 1, 2, 3\n"),
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", "back.ini"},
+       .status = 2,
+       .err = "'back.ini' has no text mark",
+       .after = After::old_kept,
+       .image = "back.ini",
+       .binary = BITLOOM_UNPACK_BINARY},
+      {.what = "bitloom-unpack -f over its own file with a remark line added",
+       .setup = unpack_over(with_line(unpacked_from_old, 4, "# my notes")),
+       .args = {"-f", "-i", "rom.bin", "-p", "bank1", "-o", "back.ini"},
        .status = 0,
        .after = After::new_image,
        .image = "back.ini",
@@ -1920,6 +2064,177 @@ std::vector<Row> catalogue() {
        .status = 0,
        .stdout_path = "/dev/null"},
 
+      // --- standard output or error into a file the run reads ---
+      {.what = "bitloom with standard output appended to the LPC data file",
+       .setup = data(good_data),
+       .status = 2,
+       .err = "bitloom: error: argument -c/--config: 'bitloom.ini' is the file standard output goes to; "
+              "refusing to write into a file being read\n",
+       .after = After::old_kept,
+       .image = "bitloom.ini",
+       .stdout_path = "bitloom.ini",
+       .append = true,
+       .absent = {"quorvel.bin"}},
+      {.what = "bitloom with standard output appended to the data file read from standard input",
+       .setup = data(good_data),
+       .args = {"-c", "-"},
+       .status = 2,
+       .err = "argument -c/--config: standard input is the file standard output goes to",
+       .after = After::old_kept,
+       .image = "bitloom.ini",
+       .stdin_file = "bitloom.ini",
+       .stdout_path = "bitloom.ini",
+       .append = true,
+       .absent = {"quorvel.bin"}},
+      // The message can't go to standard error without landing in the
+      // file: it goes to standard output.
+      {.what = "bitloom with standard error appended to the LPC data file",
+       .setup = data(good_data),
+       .status = 2,
+       .out = "usage: bitloom [-h] [-c [CONFIG]] [-o [OUTPUT]]\nbitloom: error: argument -c/--config: "
+              "'bitloom.ini' is the file standard error goes to; refusing to write into a file being read\n",
+       .after = After::old_kept,
+       .image = "bitloom.ini",
+       .stderr_path = "bitloom.ini",
+       .append = true,
+       .absent = {"quorvel.bin"}},
+      {.what = "bitloom with both streams appended to the LPC data file says nothing",
+       .setup = data(good_data),
+       .status = 2,
+       .after = After::old_kept,
+       .image = "bitloom.ini",
+       .stdout_path = "bitloom.ini",
+       .stderr_path = "bitloom.ini",
+       .append = true,
+       .absent = {"quorvel.bin"}},
+      {.what = "bitloom-unpack with standard output appended to the image it reads",
+       .setup = [](const fs::path& dir) { write_file(dir / "rom.bin", good_image); },
+       .args = {"-i", "rom.bin", "-p", "bank1"},
+       .status = 2,
+       .err = "bitloom-unpack: error: argument -i/--input: 'rom.bin' is the file standard output goes to; "
+              "refusing to write into a file being read\n",
+       .after = After::old_kept,
+       .image = "rom.bin",
+       .binary = BITLOOM_UNPACK_BINARY,
+       .stdout_path = "rom.bin",
+       .append = true},
+      {.what = "bitloom-unpack writing a file with standard error appended to the image",
+       .setup = [](const fs::path& dir) { write_file(dir / "rom.bin", good_image); },
+       .args = {"-i", "rom.bin", "-o", "back.ini"},
+       .status = 2,
+       .out = "argument -i/--input: 'rom.bin' is the file standard error goes to",
+       .after = After::old_kept,
+       .image = "rom.bin",
+       .binary = BITLOOM_UNPACK_BINARY,
+       .stderr_path = "rom.bin",
+       .append = true,
+       .absent = {"back.ini"}},
+      {.what = "bitloom-unpack with standard output opened on the image it reads",
+       .setup = [](const fs::path& dir) { write_file(dir / "rom.bin", good_image); },
+       .args = {"-c", "\"$0\" -i rom.bin -p bank1 1<>rom.bin", BITLOOM_UNPACK_BINARY},
+       .status = 2,
+       .err = "argument -i/--input: 'rom.bin' is the file standard output goes to",
+       .after = After::old_kept,
+       .image = "rom.bin",
+       .binary = "/bin/bash"},
+      {.what = "bitloom-cmp with its report appended to the image it reads",
+       .setup = [](const fs::path& dir) { write_file(dir / "rom.bin", good_image); },
+       .args = {"rom.bin"},
+       .status = 2,
+       .err = "bitloom-cmp: error: argument FILE1: 'rom.bin' is the file standard output goes to; refusing "
+              "to write into a file being read\n",
+       .after = After::old_kept,
+       .image = "rom.bin",
+       .binary = BITLOOM_CMP_BINARY,
+       .stdout_path = "rom.bin",
+       .append = true},
+      {.what = "bitloom-cmp with its errors appended to the second file",
+       .setup =
+           [](const fs::path& dir) {
+             write_file(dir / "rom.bin", good_image);
+             write_file(dir / "old.bin", old_image);
+           },
+       .args = {"rom.bin", "old.bin"},
+       .status = 2,
+       .out = "argument FILE2: 'old.bin' is the file standard error goes to",
+       .after = After::old_kept,
+       .image = "old.bin",
+       .binary = BITLOOM_CMP_BINARY,
+       .stderr_path = "old.bin",
+       .append = true},
+      {.what = "bitloom-cmp reading standard input with its report appended there",
+       .setup = [](const fs::path& dir) { write_file(dir / "rom.bin", good_image); },
+       .args = {"-"},
+       .status = 2,
+       .err = "argument FILE1: standard input is the file standard output goes to",
+       .after = After::old_kept,
+       .image = "rom.bin",
+       .binary = BITLOOM_CMP_BINARY,
+       .stdin_file = "rom.bin",
+       .stdout_path = "rom.bin",
+       .append = true},
+      {.what = "the null device as data file and as both streams is no file to protect",
+       .args = {"-c", "/dev/null"},
+       .status = 1,
+       .stdout_path = "/dev/null",
+       .stderr_path = "/dev/null",
+       .absent = {"quorvel.bin"}},
+
+      // --- -o never takes the file the warnings go to ---
+      {.what = "the image to /dev/stderr, which carries the warnings",
+       .setup = data(good_data),
+       .args = {"-o", "/dev/stderr"},
+       .status = 2,
+       .err = "bitloom: error: argument -o/--output: '/dev/stderr' is standard error, which carries the "
+              "warnings and errors; can't write the image to it\n"},
+      {.what = "the image to the file standard error goes to",
+       .setup = data(good_data),
+       .args = {"-o", "log.txt"},
+       .status = 2,
+       .stderr_path = "log.txt",
+       .check =
+           [](const fs::path& dir) {
+             EXPECT_NE(read_file(dir / "log.txt").find("'log.txt' is standard error"), std::string::npos);
+           }},
+      {.what = "the image to /dev/null with standard error there too",
+       .setup = data(good_data),
+       .args = {"-o", "/dev/null"},
+       .status = 0,
+       .stderr_path = "/dev/null"},
+      {.what = "bitloom-unpack to /dev/stderr, which carries its messages",
+       .setup = [](const fs::path& dir) { write_file(dir / "rom.bin", good_image); },
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", "/dev/stderr"},
+       .status = 2,
+       .err = "bitloom-unpack: error: argument -o/--output: '/dev/stderr' is standard error, which carries "
+              "the messages; can't write the LPC data file to it\n",
+       .binary = BITLOOM_UNPACK_BINARY},
+      {.what = "bitloom-unpack to the file standard error goes to",
+       .setup = [](const fs::path& dir) { write_file(dir / "rom.bin", good_image); },
+       .args = {"-i", "rom.bin", "-o", "log.txt"},
+       .status = 2,
+       .binary = BITLOOM_UNPACK_BINARY,
+       .stderr_path = "log.txt",
+       .check =
+           [](const fs::path& dir) {
+             EXPECT_NE(read_file(dir / "log.txt").find("'log.txt' is standard error"), std::string::npos);
+           }},
+      {.what = "bitloom-unpack to /dev/stdout with standard error there too",
+       .setup = [](const fs::path& dir) { write_file(dir / "rom.bin", good_image); },
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", "/dev/stdout"},
+       .status = 0,
+       .after = After::new_image,
+       .image = "both.txt",
+       .binary = BITLOOM_UNPACK_BINARY,
+       .expected = unpacked_text,
+       .stdout_path = "both.txt",
+       .stderr_path = "both.txt"},
+      {.what = "bitloom-unpack to /dev/null with standard error there too",
+       .setup = [](const fs::path& dir) { write_file(dir / "rom.bin", good_image); },
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", "/dev/null"},
+       .status = 0,
+       .binary = BITLOOM_UNPACK_BINARY,
+       .stderr_path = "/dev/null"},
+
       // --- the folder flush, and refusals to write in place ---
       {.what = "a folder flush that fails ends the run with status 1",
        .setup = data_and_old(good_data),
@@ -2228,6 +2543,10 @@ TEST_P(Catalogue, Row) {
   options.stdout_path = row.stdout_path.empty() || row.stdout_path[0] == '/'
                             ? row.stdout_path
                             : (dir.path / row.stdout_path).string();
+  options.stderr_path = row.stderr_path.empty() || row.stderr_path[0] == '/'
+                            ? row.stderr_path
+                            : (dir.path / row.stderr_path).string();
+  options.append = row.append;
   options.stdin_never_ends = row.stdin_never_ends;
   options.stderr_broken = row.stderr_broken;
   options.traced = row.traced;

@@ -427,6 +427,37 @@ std::vector<DiagnosticCase> cases() {
        1,
        "Error: [Bank0] Digit6 (line 4): a '%' must be written '%%' or start '%(name)s', got '%' in 'Digit6' "
        "(line 4)"},
+      // A fault on a value's later line: the Error line names that line, as
+      // the diagnostic does, and as it does for a bad item there.
+      {"a stray '%' on a continuation line",
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 = 1,\n  2,\n  5%\n",
+       {"bitloom.ini:6:4: error: stray '%' in 'Digit1': write '%%' for a percent sign, or '%(name)s' to "
+        "take the value of key 'name'"},
+       1,
+       "Error: Bank0 Digit1 (line 6): a '%' must be written '%%' or start '%(name)s', got '%' in 'Digit1' "
+       "(line 6)"},
+      {"a missing key on a continuation line",
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 = 1,\n  %(nope)s\n",
+       {"bitloom.ini:5:3: error: %(nope)s names no key in [Bank0] or [DEFAULT]; add the key there, or mend "
+        "the name"},
+       1,
+       "Error: Bank0 Digit1 (line 5): %(nope)s in 'Digit1' (line 5) names no key in [Bank0] or [DEFAULT]"},
+      // In a key the value takes, the Error line begins at the digit's key
+      // and names the line of the fault in the key that holds it.
+      {"a stray '%' on a continuation line of a key taken",
+       "[Main]\npack = bank0\n[Bank0]\na = 1,\n  2%\nDigit1 = %(a)s\n",
+       {"bitloom.ini:5:4: error: stray '%' in 'a': write '%%' for a percent sign, or '%(name)s' to take the "
+        "value of key 'name'"},
+       1,
+       "Error: Bank0 Digit1 (line 6): a '%' must be written '%%' or start '%(name)s', got '%' in 'a' (line "
+       "5)"},
+      {"a stray '%' on a continuation line of pack",
+       "[Main]\npack = bank0\n  5%\n",
+       {"bitloom.ini:3:4: error: stray '%' in 'pack': write '%%' for a percent sign, or '%(name)s' to take "
+        "the value of key 'name'"},
+       1,
+       "Error: Main pack (line 3): a '%' must be written '%%' or start '%(name)s', got '%' in 'pack' (line "
+       "3)"},
       {"a loop",
        "[Main]\npack = bank0\n[Bank0]\na = 1, %(b)s\nb = %(a)s\nDigit1 = %(a)s\n",
        {"bitloom.ini:5:5: error: %(a)s leads back to itself: 'a' is being expanded already; a value can't "

@@ -231,8 +231,10 @@ struct RunOptions {
   std::vector<gid_t> groups{};                 ///< nobody's supplementary groups
   std::vector<int> closed{};                   ///< standard descriptors closed at start
   std::string stdout_path{};                   ///< a file stdout goes to, uncaptured (/dev/full)
-  bool stdin_never_ends = false;               ///< stdin is a pipe that stays open and empty
-  bool stderr_broken = false;  ///< stderr is a pipe nobody reads: writing to it raises SIGPIPE
+  std::string stderr_path{};                   ///< a file stderr goes to, uncaptured
+  bool append = false;            ///< stdout_path and stderr_path are appended to, as >> does, not emptied
+  bool stdin_never_ends = false;  ///< stdin is a pipe that stays open and empty
+  bool stderr_broken = false;     ///< stderr is a pipe nobody reads: writing to it raises SIGPIPE
   /// Runs under strace, logging these system calls ("fsync,rename") into
   /// Outcome::calls, and tampering with them as `inject` says
   /// ("fsync:signal=TERM:when=1").
@@ -316,8 +318,10 @@ inline Outcome run_in(const fs::path& dir, const std::vector<std::string>& args,
   if (pid == 0) {
     const int in = ::open(options.stdin_path.c_str(), O_RDONLY);
     const fs::path stdout_path = options.stdout_path.empty() ? out_path : fs::path(options.stdout_path);
-    const int out = ::open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const fs::path stderr_path = options.stderr_path.empty() ? err_path : fs::path(options.stderr_path);
+    const int mode = options.append ? O_APPEND : O_TRUNC;
+    const int out = ::open(stdout_path.c_str(), O_WRONLY | O_CREAT | mode, 0666);
+    const int err = ::open(stderr_path.c_str(), O_WRONLY | O_CREAT | mode, 0666);
     if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
         ::chdir(dir.c_str()) != 0) {
       ::_exit(126);

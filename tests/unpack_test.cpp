@@ -165,6 +165,8 @@ TEST(UnpackBinary, WritesTheDataFileAndSaysWhatItAssumed) {
   EXPECT_EQ(result.out,
             "# Unpacked from quorvel.bin by bitloom-unpack: two banks, 128 bytes per digit.\n"
             "# sum8 0x03, sum16 0xF403, sum32 0x0007F403, CRC-32 0xF2DA5FC9\n"
+            "# Text mark 0d28a48c: bitloom-unpack replaces this file only while its other lines are as it "
+            "wrote them\n"
             "[Main]\npack = bank0 bank1\n\n"
             "[Bank0]\nDigit1 = (\n    0x01, 0x80,\n    )\nDigit2 = ()\nDigit3 = ()\nDigit4 = ()\n"
             "Digit5 = ()\nDigit6 = ()\nDigit7 = ()\nDigit8 = ()\n\n"
@@ -459,7 +461,8 @@ TEST(UnpackBinary, ShowsHelp) {
             "  -p [MODE], --pack [MODE]\n"
             "                        the banks the image holds, in the words of the pack\n"
             "                        key: bank0, bank1 or \"bank0 bank1\" (default: guessed)\n"
-            "  -f, --force           replace an output file that bitloom-unpack didn't write\n"
+            "  -f, --force           replace an output file that bitloom-unpack didn't write,\n"
+            "                        or one changed since it wrote it\n"
             "\n"
             "Without -p, an image whose two halves both begin with 0xFF is taken as two\n"
             "banks, and any other as one bank. A one-bank image may hold 0xFF at offset\n"

@@ -6,6 +6,11 @@
 #include "files/open.h"
 
 namespace bitloom {
+namespace {
+
+constexpr int standard_input = 0;
+
+}  // namespace
 
 const OptionTable& cmp_options() {
   static const OptionTable table{"Compare a Quorvel ROM image with the one expected, or sum one up",
@@ -77,6 +82,14 @@ CmpCommandLine check_cmp_command_line(const ParsedWords& words) {
   if (paths.operands.size() == 2 && paths.operands[0] == standard_stream_name &&
       paths.operands[1] == standard_stream_name) {
     return no_run<CmpPaths>(CommandLineOutcome::error, "standard input (-) can be read only once");
+  }
+  // The report or the errors sent into a file compared (`>> a.bin`) would
+  // change it before it is read.
+  for (std::size_t i = 0; i < paths.operands.size(); ++i) {
+    const std::string& operand = paths.operands[i];
+    const int streams =
+        operand == standard_stream_name ? streams_into_input(standard_input) : streams_into_input(operand);
+    if (streams != 0) return input_written_into<CmpPaths>("FILE" + std::to_string(i + 1), operand, streams);
   }
   return result;
 }

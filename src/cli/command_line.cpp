@@ -90,6 +90,12 @@ CommandLine check_command_line(const ParsedWords& words) {
   if (!config_given && !take(config_option, std::nullopt, &err)) return stop(CommandLineOutcome::error, err);
   if (!output_given && !take(output_option, std::nullopt, &err)) return stop(CommandLineOutcome::error, err);
 
+  // Standard output or error sent into the LPC data file (`>> data.ini`)
+  // would add the report or the warnings to it, or read them back as keys.
+  if (const int streams = streams_into_input(paths.config.fd)) {
+    drop_output(&paths.output);
+    return input_written_into<RunPaths>(option_label(config_option), paths.config_path, streams);
+  }
   // Writing the image over the LPC data file would destroy the user's data;
   // links, other spellings and standard input redirected from the file are
   // all caught by its identity.
@@ -114,6 +120,14 @@ CommandLine check_command_line(const ParsedWords& words) {
     return stop(CommandLineOutcome::error, "argument " + option_label(output_option) + ": '" +
                                                paths.output_path +
                                                "' is standard output, which carries the report; "
+                                               "can't write the image to it");
+  }
+  // Nor into standard error's file (`-o /dev/stderr 2>log.txt`), which
+  // would lose the warnings that a build greps for.
+  if (is_standard_error(paths.output.handle.fd)) {
+    return stop(CommandLineOutcome::error, "argument " + option_label(output_option) + ": '" +
+                                               paths.output_path +
+                                               "' is standard error, which carries the warnings and errors; "
                                                "can't write the image to it");
   }
   // The image is binary: on the console it would show as garbage, like on

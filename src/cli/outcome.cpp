@@ -29,6 +29,16 @@ std::string open_error(const OptionSpec& option, const std::string& path, const 
   return "argument " + option_label(option) + ": can't open '" + path + "': " + reason;
 }
 
+std::string input_written_message(const std::string& label, const std::string& path, int streams) {
+  const std::string input = path == standard_stream_name ? "standard input" : "'" + path + "'";
+  const char* written = streams == (output_into_input | error_into_input)
+                            ? "standard output and standard error go"
+                        : streams == output_into_input ? "standard output goes"
+                                                       : "standard error goes";
+  return "argument " + label + ": " + input + " is the file " + written +
+         " to; refusing to write into a file being read";
+}
+
 std::string unrecognised_message(const std::vector<std::string>& words) {
   std::string message = "unrecognized arguments:";
   for (const std::string& word : words) message += " " + word;
@@ -37,7 +47,7 @@ std::string unrecognised_message(const std::vector<std::string>& words) {
 
 std::optional<int> report_command_line(CommandLineOutcome outcome, const std::string& message,
                                        const OptionTable& table, const std::string& program,
-                                       const StandardStreams& streams) {
+                                       const StandardStreams& streams, std::FILE* error_stream) {
   switch (outcome) {
     case CommandLineOutcome::help:
       if (const int error = write_standard_output(help_screen(table, program), streams)) {
@@ -48,8 +58,10 @@ std::optional<int> report_command_line(CommandLineOutcome outcome, const std::st
       }
       return 0;
     case CommandLineOutcome::error:
-      print_formatted(stderr, "%s\n%s: error: %s\n", usage_line(table, program).c_str(), program.c_str(),
-                      message.c_str());
+      if (error_stream != nullptr) {
+        print_formatted(error_stream, "%s\n%s: error: %s\n", usage_line(table, program).c_str(),
+                        program.c_str(), message.c_str());
+      }
       return 2;
     case CommandLineOutcome::run:
       break;

@@ -2,6 +2,7 @@
 // command lines that ask for no run.
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "cli/option_table.h"
 #include "cli/parse_words.h"
+#include "files/open.h"
 #include "files/standard_output.h"
 
 namespace bitloom {
@@ -25,6 +27,10 @@ struct CheckedCommandLine {
   Paths paths;
   std::string message;
   std::vector<std::string> warnings;  ///< for stderr before a run
+  /// Where an argument error is printed: stderr, unless that is a file the
+  /// run reads, which the message would change; then stdout, or nowhere
+  /// (null) when stdout is one too.
+  std::FILE* error_stream = stderr;
 };
 
 /// A command line that asks for no run: help, or an error with `message`.
@@ -49,6 +55,12 @@ CommandLineOutcome take_options(const ParsedWords& words, const TakeOption& take
 /// "argument -c/--config: can't open 'PATH': REASON"
 std::string open_error(const OptionSpec& option, const std::string& path, const std::string& reason);
 
+/// The argument error for an input, `path` given to `label` ("-c/--config",
+/// "FILE1"), that the standard streams `streams` (as streams_into_input
+/// says) write into; printed where it changes no input.
+template <class Paths>
+CheckedCommandLine<Paths> input_written_into(const std::string& label, const std::string& path, int streams);
+
 /// "unrecognized arguments: a b" for the stray words.
 std::string unrecognised_message(const std::vector<std::string>& words);
 
@@ -58,7 +70,19 @@ std::string unrecognised_message(const std::vector<std::string>& words);
 /// Returns nullopt when the command line asks for a run.
 std::optional<int> report_command_line(CommandLineOutcome outcome, const std::string& message,
                                        const OptionTable& table, const std::string& program,
-                                       const StandardStreams& streams);
+                                       const StandardStreams& streams, std::FILE* error_stream = stderr);
+
+std::string input_written_message(const std::string& label, const std::string& path, int streams);
+
+template <class Paths>
+CheckedCommandLine<Paths> input_written_into(const std::string& label, const std::string& path, int streams) {
+  CheckedCommandLine<Paths> result =
+      no_run<Paths>(CommandLineOutcome::error, input_written_message(label, path, streams));
+  result.error_stream = (streams & error_into_input) == 0    ? stderr
+                        : (streams & output_into_input) == 0 ? stdout
+                                                             : nullptr;
+  return result;
+}
 
 /// What main does last: removes the files the run made and didn't keep,
 /// and names on stderr each one that can't be removed, which makes a status

@@ -30,7 +30,7 @@ struct UnpackPaths {
   std::string input_path = default_image_path;
   std::string output_path;       ///< empty for standard output
   std::optional<PackMode> mode;  ///< from -p; else guessed from the image
-  bool force = false;            ///< -f: replace a file bitloom-unpack didn't write
+  bool force = false;            ///< -f: replace a file bitloom-unpack didn't write, or one changed since
   UniqueFd input;                ///< opened by the start-up check
   OutputFile output;             ///< opened by the start-up check, unless standard output
 };

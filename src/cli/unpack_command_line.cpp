@@ -11,9 +11,11 @@
 namespace bitloom {
 namespace {
 
-// Enough of a file to hold the first line bitloom-unpack writes, whose
-// image path may be as long as a path can be.
-constexpr std::size_t unpack_mark_room = std::size_t{1} << 16;
+// Enough for the whole of a file bitloom-unpack writes: a first line that
+// names the image by a path as long as an argument can be (128 KiB, four
+// times that with control bytes escaped), and the digits, at most some
+// 13 KB. A longer file is not one it wrote as it stands.
+constexpr std::size_t unpack_file_room = std::size_t{1} << 20;
 
 }  // namespace
 
@@ -27,7 +29,10 @@ const OptionTable& unpack_options() {
         "the banks the image holds, in the words of the pack\n"
         "key: bank0, bank1 or \"bank0 bank1\"",
         "guessed"},
-       {'f', "force", "", "replace an output file that bitloom-unpack didn't write", ""}},
+       {'f', "force", "",
+        "replace an output file that bitloom-unpack didn't write,\n"
+        "or one changed since it wrote it",
+        ""}},
       "Without -p, an image whose two halves both begin with 0xFF is taken as two\n"
       "banks, and any other as one bank. A one-bank image may hold 0xFF at offset\n"
       "1024 by chance; give -p bank0 (or -p bank1) for it.\n",
@@ -97,6 +102,13 @@ UnpackCommandLine check_unpack_command_line(const ParsedWords& words) {
     return stop(CommandLineOutcome::error, err);
   }
 
+  // Nor write the text or the messages into it through a standard stream
+  // (`>> img.bin`, `1<> img.bin`).
+  if (const int streams = streams_into_input(paths.input.fd)) {
+    drop_output(&paths.output);
+    return input_written_into<UnpackPaths>(option_label(option_for(unpack_options(), 'i')), paths.input_path,
+                                           streams);
+  }
   // The image is all the user has left of the data: never write over it.
   // Both files are open, so links, long paths and other spellings are all
   // seen through by the identity of what the writer will write to.
@@ -105,15 +117,42 @@ UnpackCommandLine check_unpack_command_line(const ParsedWords& words) {
                                                ": '" + paths.output_path +
                                                "' is the image itself; refusing to overwrite it");
   }
+  // The messages go to standard error: a file there would get the text in
+  // their place, and lose them. Standard output's file takes the text, as
+  // it does without -o, even when standard error goes there too.
+  if (!paths.output_path.empty() && is_standard_error(paths.output.handle.fd) &&
+      !is_standard_output(paths.output.handle.fd)) {
+    return stop(CommandLineOutcome::error, "argument " + option_label(option_for(unpack_options(), 'o')) +
+                                               ": '" + paths.output_path +
+                                               "' is standard error, which carries the messages; can't write "
+                                               "the LPC data file to it");
+  }
   // A data file the user wrote holds remarks, helper keys and a layout that
-  // no dump brings back; one bitloom-unpack wrote can be made again.
+  // no dump brings back; one bitloom-unpack wrote can be made again, but
+  // only as long as nobody changed it since: its text mark tells.
   if (!paths.output_path.empty() && !paths.force) {
-    const ExistingOutput existing = look_into_output(paths.output, unpack_mark_room);
+    const ExistingOutput existing = look_into_output(paths.output, unpack_file_room + 1);
+    const std::string refusal =
+        "argument " + option_label(option_for(unpack_options(), 'o')) + ": '" + paths.output_path + "' ";
     if (existing.regular && !(existing.read && (existing.head.empty() || written_by_unpack(existing.head)))) {
-      return stop(CommandLineOutcome::error, "argument " + option_label(option_for(unpack_options(), 'o')) +
-                                                 ": '" + paths.output_path +
-                                                 "' was not written by bitloom-unpack; refusing to overwrite "
-                                                 "it (-f replaces it)");
+      return stop(CommandLineOutcome::error,
+                  refusal + "was not written by bitloom-unpack; refusing to overwrite it (-f replaces it)");
+    }
+    // A file cut at the room may have been as bitloom-unpack wrote it only
+    // with a path longer than any system takes: it has been changed.
+    const UnpackMark mark = !existing.regular || existing.head.empty() ? UnpackMark::holds
+                            : existing.head.size() > unpack_file_room  ? UnpackMark::differs
+                                                                       : unpack_mark(existing.head);
+    if (mark == UnpackMark::differs) {
+      return stop(CommandLineOutcome::error, refusal +
+                                                 "was changed since bitloom-unpack wrote it; refusing to "
+                                                 "overwrite it (-f replaces it)");
+    }
+    if (mark == UnpackMark::missing) {
+      return stop(CommandLineOutcome::error,
+                  refusal +
+                      "has no text mark, so it was changed since bitloom-unpack wrote it, or an older "
+                      "bitloom-unpack wrote it; refusing to overwrite it (-f replaces it)");
     }
   }
   if (!words.stray.empty()) return stop(CommandLineOutcome::error, unrecognised_message(words.stray));

@@ -2,6 +2,7 @@
 // and a data file that bitloom-unpack wrote.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace bitloom {
@@ -9,6 +10,23 @@ namespace bitloom {
 /// True when the first line of `text` begins "# Unpacked from " and holds
 /// " by bitloom-unpack", as the remark bitloom-unpack writes first does.
 bool written_by_unpack(std::string_view text);
+
+/// `text`, a data file bitloom-unpack made, with its text mark as the third
+/// line: "# Text mark 1a2b3c4d: ...", the CRC-32 of all its other lines,
+/// in lower-case hex without 0x, so that it isn't read as the image's
+/// CRC-32 on the line before.
+std::string with_unpack_mark(std::string text);
+
+/// What the third line of `text` says of the rest.
+enum class UnpackMark {
+  holds,    ///< it is the text mark of every other line, as written
+  differs,  ///< it is a text mark, but not of the text as it stands
+  missing,  ///< it is no text mark at all
+};
+
+/// Whether `text` is still as bitloom-unpack wrote it: any change to any
+/// byte (an edit, a line added, CRLF line ends) makes the mark differ.
+UnpackMark unpack_mark(std::string_view text);
 
 /// How `text` shows itself to be UTF-16, as Notepad's "Unicode" and
 /// PowerShell 5.1's '>' write it: "little-endian, with a byte-order mark"

@@ -46,8 +46,10 @@ std::string size_text(std::size_t size) {
   return std::to_string(size) + " bytes";
 }
 
-std::string where(const ConfigEntry& entry) {
-  return "in " + quote(key_name(entry)) + " (line " + std::to_string(entry.line) + ")";
+// The key and the line the fault at `at` stands on, which in a value of
+// several lines is not the key's own.
+std::string where(const ConfigEntry& entry, const char* at) {
+  return "in " + quote(key_name(entry)) + " (line " + std::to_string(line_at(entry, at)) + ")";
 }
 
 // A key as a reference finds it: in the taking section, else in DEFAULT.
@@ -107,7 +109,7 @@ bool fail_repeated(Walk& w) {
 bool fail_stray(Walk& w, const Frame& frame) {
   fail(w,
        "a '%' must be written '%%' or start '%(name)s', got " + quote(frame.line.substr(0, 12), 12) + " " +
-           where(*frame.entry),
+           where(*frame.entry, frame.line.data()),
        "stray '%' in " + quote(key_name(*frame.entry)) +
            ": write '%%' for a percent sign, or '%(name)s' to take the value of key 'name'",
        frame.entry, frame.line.data());
@@ -124,7 +126,7 @@ bool take_reference(Walk& w, const Frame& frame, const ValueToken& token, Target
   if (target->entry == nullptr) {
     const std::string what = reference_label(token.name);
     const std::string scope = "[" + w.section.name + "] or [" + std::string(default_section) + "]";
-    return fail(w, what + " " + where(*frame.entry) + " names no key in " + scope,
+    return fail(w, what + " " + where(*frame.entry, token.written.data()) + " names no key in " + scope,
                 what + " names no key in " + scope + "; add the key there, or mend the name", frame.entry,
                 token.written.data());
   }
@@ -145,7 +147,7 @@ bool take_reference(Walk& w, const Frame& frame, const ValueToken& token, Target
   if (*skip) return true;
   if ((w.marks[target->flag] & expanding) != 0) {
     const std::string what = reference_label(token.name);
-    return fail(w, what + " " + where(*frame.entry) + " leads back to itself",
+    return fail(w, what + " " + where(*frame.entry, token.written.data()) + " leads back to itself",
                 what + " leads back to itself: " + quote(key_name(*target->entry)) +
                     " is being expanded already; a value can't take its own value",
                 frame.entry, token.written.data());

@@ -22,6 +22,12 @@ std::size_t key_column(const Config& config, const ConfigEntry& entry) {
   return column_in(config.text.view(), entry.key);
 }
 
+// The line a substitution fault names on the report line: its own when it
+// stands in the value taken, else the key's, where the value begins.
+std::size_t fault_line(const ConfigEntry& taken, const SubstitutionFault& fault) {
+  return fault.at != nullptr && fault.entry == &taken ? line_at(taken, fault.at) : taken.line;
+}
+
 // A substitution fault: at its place in the key that holds it, else at the
 // key that took the value.
 void report_substitution(const Config& config, const ConfigEntry& taken, const SubstitutionFault& fault,
@@ -141,8 +147,8 @@ bool select_pack_mode(const Config& config, PackMode* mode, ConfigError* err, Di
   if (!substitute(
           config, *main, *pack, [&](std::string_view piece, const ConfigEntry*) { value += piece; },
           &fault)) {
-    *err = ConfigError{key_label(main_section, key_name(*pack)) + " (line " + std::to_string(pack->line) +
-                       "): " + fault.reason};
+    *err = ConfigError{key_label(main_section, key_name(*pack)) + " (line " +
+                       std::to_string(fault_line(*pack, fault)) + "): " + fault.reason};
     report_substitution(config, *pack, fault, diagnostics);
     return false;
   }
@@ -201,7 +207,7 @@ bool read_digits(const Config& config, const PackMode& mode, BankData* bank_data
               },
               &fault)) {
         name_pasted_listing(&fault);
-        first(entry_label(bank, *entry, entry->line, from_default) + fault.reason);
+        first(entry_label(bank, *entry, fault_line(*entry, fault), from_default) + fault.reason);
         report_substitution(config, *entry, fault, diagnostics);
         continue;
       }

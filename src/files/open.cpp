@@ -289,12 +289,40 @@ bool still_leads_to(const OutputFile& out) {
          same_identity(by_path, by_handle);
 }
 
-bool is_standard_output(int fd) {
+namespace {
+
+// True when `fd` is the file `stream` goes to, unless that is the null
+// device, which takes anything and keeps nothing.
+bool is_standard_stream(int fd, int stream) {
   struct stat st {};
   struct stat null {};
   const bool null_device = ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && ::stat("/dev/null", &null) == 0 &&
                            S_ISCHR(null.st_mode) && st.st_rdev == null.st_rdev;
-  return !null_device && same_file(fd, STDOUT_FILENO);
+  return !null_device && same_file(fd, stream);
+}
+
+int streams_into(const struct stat& input) {
+  if (!S_ISREG(input.st_mode)) return 0;
+  struct stat out {};
+  struct stat err {};
+  return (::fstat(STDOUT_FILENO, &out) == 0 && same_identity(out, input) ? output_into_input : 0) |
+         (::fstat(STDERR_FILENO, &err) == 0 && same_identity(err, input) ? error_into_input : 0);
+}
+
+}  // namespace
+
+bool is_standard_output(int fd) { return is_standard_stream(fd, STDOUT_FILENO); }
+
+bool is_standard_error(int fd) { return is_standard_stream(fd, STDERR_FILENO); }
+
+int streams_into_input(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 ? streams_into(st) : 0;
+}
+
+int streams_into_input(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? streams_into(st) : 0;
 }
 
 DeviceKind device_kind(int) { return DeviceKind::none; }

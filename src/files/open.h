@@ -63,6 +63,25 @@ bool still_leads_to(const OutputFile& out);
 /// null device, which takes anything and keeps nothing.
 bool is_standard_output(int fd);
 
+/// True when `fd` is the file standard error goes to, unless that is the
+/// null device: the warnings and errors go there.
+bool is_standard_error(int fd);
+
+/// The standard streams that write into an input, as bits.
+inline constexpr int output_into_input = 1;
+inline constexpr int error_into_input = 2;
+
+/// Which of standard output and standard error write into the regular file
+/// open as `fd`, an input: output_into_input, error_into_input, both or
+/// neither (0). What is written there would change the input, or be read
+/// back as part of it. Only a regular file counts: a terminal or the null
+/// device may be input and output at once.
+int streams_into_input(int fd);
+
+/// The same for the file `path` names, looked at without opening it, as
+/// opening a FIFO would wait for a writer.
+int streams_into_input(const std::string& path);
+
 /// What an open output handle leads to when it is no file: Windows sends
 /// names such as CON, aux.txt or nul.bin to devices in any folder, which
 /// the name alone doesn't show (Windows 11 makes aux.txt a file).

@@ -222,6 +222,51 @@ bool still_leads_to(const OutputFile& out) {
 // output here.
 bool is_standard_output(int fd) { return same_file(fd, 1); }
 
+bool is_standard_error(int fd) { return same_file(fd, 2); }
+
+namespace {
+
+// The standard streams that are the disk file `input` identifies.
+int streams_into(const BY_HANDLE_FILE_INFORMATION& input) {
+  if ((input.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return 0;
+  const auto is_input = [&input](int stream) {
+    const HANDLE handle = handle_of(stream);
+    BY_HANDLE_FILE_INFORMATION info{};
+    return ::GetFileType(handle) == FILE_TYPE_DISK && identity(handle, &info) && same_identity(info, input);
+  };
+  return (is_input(1) ? output_into_input : 0) | (is_input(2) ? error_into_input : 0);
+}
+
+}  // namespace
+
+int streams_into_input(int fd) {
+  const HANDLE handle = handle_of(fd);
+  BY_HANDLE_FILE_INFORMATION info{};
+  return ::GetFileType(handle) == FILE_TYPE_DISK && identity(handle, &info) ? streams_into(info) : 0;
+}
+
+int streams_into_input(const std::string& path) {
+  std::wstring given;
+  if (!to_wide(path, &given)) return 0;
+  // A name in the device space (\\.\pipe\x, \\.\COM1) is no disk file,
+  // and opening a pipe's name would take one of its connections.
+  if (given.size() > 3 && (given[0] == L'\\' || given[0] == L'/') &&
+      (given[1] == L'\\' || given[1] == L'/') && given[2] == L'.') {
+    return 0;
+  }
+  const std::wstring wide = long_path(given);
+  // No access is needed to learn a file's identity; backup semantics lets a
+  // folder be opened too.
+  const HANDLE handle =
+      ::CreateFileW(wide.c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return 0;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const int streams =
+      ::GetFileType(handle) == FILE_TYPE_DISK && identity(handle, &info) ? streams_into(info) : 0;
+  ::CloseHandle(handle);
+  return streams;
+}
+
 bool names_file(const std::string& path, int fd) {
   std::wstring given;
   if (!to_wide(path, &given)) return false;

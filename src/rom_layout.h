@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bitloom {
@@ -38,6 +39,19 @@ struct PackMode {
   std::vector<std::string> banks;  ///< bank section names, in the order the ROM holds them
   std::size_t bank_len = 0;        ///< 256 for one bank, 128 for two
 };
+
+/// The bank sections, in the order the ROM holds them; also the order of
+/// PackMode::banks and of BankData.
+inline constexpr std::array<std::string_view, 2> bank_sections{"Bank0", "Bank1"};
+
+/// The mode that builds the banks named, both or one: two banks share the
+/// ROM, so each digit gets half the room of one bank.
+inline PackMode pack_mode_of(bool bank0, bool bank1) {
+  constexpr std::size_t one_bank_len = image_size / bits_per_item;
+  if (bank0 && bank1)
+    return PackMode{{std::string(bank_sections[0]), std::string(bank_sections[1])}, one_bank_len / 2};
+  return PackMode{{std::string(bank_sections[bank0 ? 0 : 1])}, one_bank_len};
+}
 
 /// The bytes a bank image takes: one per bit of each of bank_len items. The
 /// lead byte takes the room of the last slice, which is never stored.

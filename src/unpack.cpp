@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "config/data_file_mark.h"
 #include "config/file_kind.h"
 #include "config/lpc_config.h"
 #include "config/lpc_writer.h"
@@ -15,7 +16,7 @@
 #include "files/read_source.h"
 #include "files/replace_file.h"
 #include "image/checksums.h"
-#include "image/hex_text.h"
+#include "hex_text.h"
 #include "image/pack.h"
 #include "image/pack_guess.h"
 #include "text_util.h"

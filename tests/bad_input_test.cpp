@@ -565,8 +565,8 @@ void add_data_file_rows(std::vector<Row>* rows) {
                    .args = {"rom.bin"},
                    .status = 0,
                    .out =
-                       "rom.bin: bank0, 256 bytes per digit (one bank assumed: offset 1024 holds 0x00, not "
-                       "0xFF)\n",
+                       "rom.bin: bank0, 256 bytes per digit\none bank assumed: offset 1024 holds 0x00, not "
+                       "0xFF (choose with -p)\n",
                    .binary = BITLOOM_CMP_BINARY});
   rows->push_back({.what = "bitloom refuses an image whose bytes spell [Main] as an image",
                    .setup = [](const fs::path& dir) { write_file(dir / "bitloom.ini", image_spelling_main); },

@@ -434,14 +434,14 @@ std::vector<DiagnosticCase> cases() {
        {"bitloom.ini:6:4: error: stray '%' in 'Digit1': write '%%' for a percent sign, or '%(name)s' to "
         "take the value of key 'name'"},
        1,
-       "Error: Bank0 Digit1 (line 6): a '%' must be written '%%' or start '%(name)s', got '%' in 'Digit1' "
+       "Error: [Bank0] Digit1 (line 6): a '%' must be written '%%' or start '%(name)s', got '%' in 'Digit1' "
        "(line 6)"},
       {"a missing key on a continuation line",
        "[Main]\npack = bank0\n[Bank0]\nDigit1 = 1,\n  %(nope)s\n",
        {"bitloom.ini:5:3: error: %(nope)s names no key in [Bank0] or [DEFAULT]; add the key there, or mend "
         "the name"},
        1,
-       "Error: Bank0 Digit1 (line 5): %(nope)s in 'Digit1' (line 5) names no key in [Bank0] or [DEFAULT]"},
+       "Error: [Bank0] Digit1 (line 5): %(nope)s in 'Digit1' (line 5) names no key in [Bank0] or [DEFAULT]"},
       // In a key the value takes, the Error line begins at the digit's key
       // and names the line of the fault in the key that holds it.
       {"a stray '%' on a continuation line of a key taken",
@@ -449,14 +449,14 @@ std::vector<DiagnosticCase> cases() {
        {"bitloom.ini:5:4: error: stray '%' in 'a': write '%%' for a percent sign, or '%(name)s' to take the "
         "value of key 'name'"},
        1,
-       "Error: Bank0 Digit1 (line 6): a '%' must be written '%%' or start '%(name)s', got '%' in 'a' (line "
+       "Error: [Bank0] Digit1 (line 6): a '%' must be written '%%' or start '%(name)s', got '%' in 'a' (line "
        "5)"},
       {"a stray '%' on a continuation line of pack",
        "[Main]\npack = bank0\n  5%\n",
        {"bitloom.ini:3:4: error: stray '%' in 'pack': write '%%' for a percent sign, or '%(name)s' to take "
         "the value of key 'name'"},
        1,
-       "Error: Main pack (line 3): a '%' must be written '%%' or start '%(name)s', got '%' in 'pack' (line "
+       "Error: [Main] pack (line 3): a '%' must be written '%%' or start '%(name)s', got '%' in 'pack' (line "
        "3)"},
       {"a loop",
        "[Main]\npack = bank0\n[Bank0]\na = 1, %(b)s\nb = %(a)s\nDigit1 = %(a)s\n",

@@ -1,4 +1,4 @@
-#include "image/hex_records.h"
+#include "config/hex_records.h"
 
 #include <gtest/gtest.h>
 

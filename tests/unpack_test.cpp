@@ -177,7 +177,7 @@ TEST(UnpackBinary, WritesTheDataFileAndSaysWhatItAssumed) {
 // A lead byte with one bad bit holds no digit: the digits come back, with
 // a warning, with -p and without. The data file is the worked one; its
 // checksums are the image's as read (sum 0x7F403 - 1; CRC-32 from Python's
-// zlib.crc32).
+// zlib.crc32), and so is the text mark, over the file's other lines.
 TEST(UnpackBinary, RecoversTheDigitsBehindALeadByteWithABadBit) {
   struct Case {
     const char* what;
@@ -185,6 +185,7 @@ TEST(UnpackBinary, RecoversTheDigitsBehindALeadByteWithABadBit) {
     std::vector<std::string> args;
     std::string err;
     const char* crc;
+    const char* mark;
   };
   const std::string warning =
       " begins with 0xFE, not 0xFF: one bit is off, as a bad bit of the chip reads; its digits are read all "
@@ -194,7 +195,8 @@ TEST(UnpackBinary, RecoversTheDigitsBehindALeadByteWithABadBit) {
        0,
        {"-p", "bank0 bank1"},
        "bitloom-unpack: warning: Bank0 at offset 0" + warning,
-       "0x7A6CE5AA"},
+       "0x7A6CE5AA",
+       "ee541be2"},
       {"Bank0's, guessed",
        0,
        {},
@@ -202,12 +204,14 @@ TEST(UnpackBinary, RecoversTheDigitsBehindALeadByteWithABadBit) {
        "(choose with -p)\n"
        "bitloom-unpack: warning: Bank0 at offset 0" +
            warning,
-       "0x7A6CE5AA"},
+       "0x7A6CE5AA",
+       "ee541be2"},
       {"Bank1's, with -p",
        1024,
        {"-p", "bank0 bank1"},
        "bitloom-unpack: warning: Bank1 at offset 1024" + warning,
-       "0x0A4BAEA6"},
+       "0x0A4BAEA6",
+       "4c46b2b6"},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.what);
@@ -222,8 +226,8 @@ TEST(UnpackBinary, RecoversTheDigitsBehindALeadByteWithABadBit) {
     EXPECT_EQ(result.out,
               "# Unpacked from quorvel.bin by bitloom-unpack: two banks, 128 bytes per digit.\n"
               "# sum8 0x02, sum16 0xF402, sum32 0x0007F402, CRC-32 " +
-                  std::string(row.crc) +
-                  "\n"
+                  std::string(row.crc) + "\n# Text mark " + row.mark +
+                  ": bitloom-unpack replaces this file only while its other lines are as it wrote them\n"
                   "[Main]\npack = bank0 bank1\n\n"
                   "[Bank0]\nDigit1 = (\n    0x01, 0x80,\n    )\nDigit2 = ()\nDigit3 = ()\nDigit4 = ()\n"
                   "Digit5 = ()\nDigit6 = ()\nDigit7 = ()\nDigit8 = ()\n\n"

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "image/checksums.h"
+#include "crc32.h"
 #include "rom_layout.h"
 #include "text_util.h"
 

@@ -11,8 +11,8 @@
 #include "config/file_kind.h"
 #include "config/line_kind.h"
 #include "config/names.h"
-#include "image/hex_records.h"
-#include "image/hex_text.h"
+#include "config/hex_records.h"
+#include "hex_text.h"
 #include "rom_layout.h"
 #include "text_util.h"
 

@@ -114,13 +114,8 @@ std::optional<PackMode> pack_mode_for(std::string_view value) {
   const std::string bank1 = pack_word(bank_sections[1]);
   const bool has0 = value.find(bank0) != std::string_view::npos;
   const bool has1 = value.find(bank1) != std::string_view::npos;
-  // Two banks share the ROM, so each digit gets half the room of one bank.
-  constexpr std::size_t one_bank_len = image_size / bits_per_item;
-  if (has0 && has1)
-    return PackMode{{std::string(bank_sections[0]), std::string(bank_sections[1])}, one_bank_len / 2};
-  if (has0) return PackMode{{std::string(bank_sections[0])}, one_bank_len};
-  if (has1) return PackMode{{std::string(bank_sections[1])}, one_bank_len};
-  return std::nullopt;
+  if (!has0 && !has1) return std::nullopt;
+  return pack_mode_of(has0, has1);
 }
 
 bool select_pack_mode(const Config& config, PackMode* mode, ConfigError* err, Diagnostics* diagnostics) {

@@ -16,10 +16,6 @@ namespace bitloom {
 /// The section that holds the pack key.
 inline constexpr std::string_view main_section = "Main";
 
-/// The bank sections, in the order the ROM holds them; also the order of
-/// PackMode::banks and of BankData.
-inline constexpr std::array<std::string_view, 2> bank_sections{"Bank0", "Bank1"};
-
 /// The key in [Main] that chooses the banks.
 inline constexpr std::string_view pack_key = "pack";
 

@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "crc32.h"
+
 namespace bitloom {
 
 struct Checksums {
@@ -14,9 +16,6 @@ struct Checksums {
   std::uint32_t sum32 = 0;  ///< ... modulo 2^32
   std::uint32_t crc32 = 0;  ///< CRC-32 with the IEEE polynomial, as zip and PNG use it
 };
-
-/// The CRC-32 of `bytes`, as zip and PNG compute it.
-std::uint32_t crc32_of(std::span<const std::uint8_t> bytes);
 
 /// Every checksum of `bytes`.
 Checksums checksums_of(std::span<const std::uint8_t> bytes);

@@ -1,6 +1,6 @@
 #include "image/compare.h"
 
-#include "image/hex_text.h"
+#include "hex_text.h"
 
 namespace bitloom {
 namespace {

@@ -1,12 +1,11 @@
 #include "image/pack_guess.h"
 
-#include "config/lpc_config.h"
-#include "image/hex_text.h"
+#include "hex_text.h"
 
 namespace bitloom {
 
 PackMode guess_pack_mode(std::span<const std::uint8_t> rom, std::string* why) {
-  const PackMode two = *pack_mode_for("bank0 bank1");
+  const PackMode two = pack_mode_of(true, true);
   const std::size_t second = second_bank_offset;
   if (rom[0] == bank_lead && rom[second] == bank_lead) {
     *why = "two banks assumed: both halves begin with " + hex_byte(bank_lead);
@@ -23,7 +22,7 @@ PackMode guess_pack_mode(std::span<const std::uint8_t> rom, std::string* why) {
   const std::size_t decider = first_is_lead ? second : 0;
   *why = "one bank assumed: offset " + std::to_string(decider) + " holds " + hex_byte(rom[decider]) +
          ", not " + hex_byte(bank_lead);
-  return *pack_mode_for("bank0");
+  return pack_mode_of(true, false);
 }
 
 std::string pack_guess_note(const std::string& why) { return why + " (choose with -p)"; }

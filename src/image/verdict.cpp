@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "image/hex_text.h"
+#include "hex_text.h"
 #include "rom_layout.h"
 
 namespace bitloom {

@@ -25,6 +25,9 @@ bool copy_text(std::string_view text, TextBuffer* out);
 /// True for the two characters that count as blanks in the LPC data file.
 inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
+/// A blank or a line break: what separates items inside a value.
+inline bool is_blank_or_break(char c) { return is_blank(c) || c == '\n'; }
+
 /// The length of the first line of `text`, without its line end; `next` is
 /// set to where the line after it starts. LF, CRLF and a lone CR (as old Mac
 /// editors write) each end a line; the last line may have no end.

@@ -12,6 +12,7 @@
 
 #include "config/diagnostics.h"
 #include "config/ini_reader.h"
+#include "config/pasted_shape.h"  // pasted_listing_hint, for the readers of a digit's lines
 
 namespace bitloom {
 
@@ -64,12 +65,6 @@ struct DigitListReader {
 DigitListReader start_digit_list(DigitList* list, std::size_t keep);
 void feed_digit_list(DigitListReader& reader, std::string_view piece);
 bool finish_digit_list(DigitListReader& reader);
-
-/// A hint for a line of a listing pasted into a value, as xxd or
-/// hexdump -C print one: what it is and how to write its bytes; "" for a
-/// line of another shape. Only the text up to the first line break is
-/// looked at.
-std::string pasted_listing_hint(std::string_view line);
 
 /// Warns, at the digit's key, about what the image can't hold of a digit
 /// read with room for `bank_len` items: items beyond that room, items

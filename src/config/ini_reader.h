@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "config/diagnostics.h"
+#include "config/name_index.h"
 #include "text_util.h"
 
 namespace bitloom {
@@ -43,13 +44,6 @@ inline std::string_view key_name(const ConfigEntry& entry) { return {entry.key, 
 inline std::string_view raw_value(const ConfigEntry& entry) {
   return {entry.key + entry.raw_offset, entry.raw_size};
 }
-
-/// Where names stand in a list, for finding one among millions without
-/// sorting or copying them: open addressing over the list's positions.
-struct NameIndex {
-  std::vector<std::uint32_t> slots;  ///< 0 for a free slot, else position + 1
-  std::size_t used = 0;
-};
 
 struct ConfigSection {
   std::string name;

@@ -6,6 +6,7 @@
 #include "config/interpolate.h"
 #include "config/lint.h"
 #include "config/names.h"
+#include "config/pasted_shape.h"
 #include "text_util.h"
 
 namespace bitloom {

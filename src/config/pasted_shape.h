@@ -1,0 +1,30 @@
+// Hints for items pasted from elsewhere: C source, a hex dump, a line of a
+// listing, text with non-breaking spaces. Each names the shape and how to
+// write it in digit list notation.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace bitloom {
+
+/// A hint for a line of a listing pasted into a value, as xxd or
+/// hexdump -C print one: what it is and how to write its bytes; "" for a
+/// line of another shape. Only the text up to the first line break is
+/// looked at.
+std::string pasted_listing_hint(std::string_view line);
+
+/// Items pasted from C source, a hex dump or a listing, the shapes people
+/// most often bring along: a hint that names the shape, or "" for an item
+/// of none.
+std::string pasted_shape_hint(std::string_view item);
+
+/// A hex dump: "A5 4D CA 18", pairs of hex digits with blanks between, on
+/// one line or, pasted as it was printed, over several. Returns its items
+/// as they must be written ("0xA5, 0x4D, 0xCA, 0x18"), or "" for an item of
+/// another shape; `all_decimal` says whether every pair also reads as a
+/// decimal number, as in "10 20". Only the first four pairs are shown, so
+/// only they are kept: a pasted dump can be as long as the file.
+std::string hex_dump_items(std::string_view item, bool* all_decimal);
+
+}  // namespace bitloom

@@ -80,18 +80,21 @@ void mark_helpers(std::string_view text, const std::vector<std::string>& keys, s
 void warn_about_near_misses(const Config& config, Diagnostics* diagnostics) {
   // A slip found. Its message is made only when it is shown: a file may
   // hold a great many slips, and each kind shows only the first few.
-  constexpr std::size_t numbered = 0xFF;   // Digit0 or Digit9, rather than a typo
-  constexpr std::size_t misplaced = 0xFE;  // a digit under [Main], its bank's header left out
-  constexpr std::size_t c_array = 0xFD;    // "const uint8_t digit2[]", pasted from C
+  enum class SlipKind {
+    typo,       // one typo from a name that is read
+    numbered,   // Digit0 or Digit9, rather than a typo
+    misplaced,  // a digit under [Main], its bank's header left out
+    c_array,    // "const uint8_t digit2[]", pasted from C
+  };
   struct Slip {
     std::uint32_t line;
     const char* at;                // where the name stands, for the column
     std::string_view name;         // as the file spells it
     std::string_view target;       // a section's: the name it slips from
     const ConfigSection* section;  // a key's: where it stands; null for a section
-    std::size_t key;               // a key's: the place in `keys` it is one typo from, or one of
-                                   // `numbered`, `misplaced` and `c_array`; a section's: the place
-                                   // in `targets` of a second name it is one typo from, or 0
+    SlipKind kind;
+    std::size_t key;  // a key's typo: the place in `keys` it is one typo from; a section's: the
+                      // place in `targets` of a second name it is one typo from, or 0
   };
   std::vector<Slip> slips;
   const std::string_view text = config.text.view();
@@ -128,7 +131,7 @@ void warn_about_near_misses(const Config& config, Diagnostics* diagnostics) {
     }
     // Without [Main] the run stops, and its error points at the near miss.
     if (slip.empty() || (slip == main_section && !has_main)) continue;
-    slips.push_back({header.line, header.name - 1, name, slip, nullptr, also});
+    slips.push_back({header.line, header.name - 1, name, slip, nullptr, SlipKind::typo, also});
   }
   // The keys a run reads, in lower case as keys are compared: pack first.
   std::vector<std::string> keys = {std::string(pack_key)};
@@ -139,7 +142,7 @@ void warn_about_near_misses(const Config& config, Diagnostics* diagnostics) {
     if (section == nullptr) continue;
     for (const ConfigEntry& entry : section->entries) {
       if (section_name != default_section && key_name(entry).ends_with(']')) {
-        slips.push_back({entry.line, entry.key, key_name(entry), {}, section, c_array});
+        slips.push_back({entry.line, entry.key, key_name(entry), {}, section, SlipKind::c_array, 0});
         continue;
       }
       // A slip for pack (4 letters) or Digit1 (6) has 3 to 7.
@@ -147,20 +150,22 @@ void warn_about_near_misses(const Config& config, Diagnostics* diagnostics) {
       const std::string lower = to_lower(key_name(entry));
       if (const auto exact = std::find(keys.begin(), keys.end(), lower); exact != keys.end()) {
         if (section_name == main_section && exact != keys.begin()) {
-          slips.push_back({entry.line, entry.key, key_name(entry), {}, section, misplaced});
+          slips.push_back({entry.line, entry.key, key_name(entry), {}, section, SlipKind::misplaced, 0});
         }
         continue;
       }
       std::size_t key = keys.size();
+      SlipKind kind = SlipKind::typo;
       if (lower == digit_stem + "0" || lower == digit_stem + std::to_string(digits_per_bank + 1)) {
-        key = numbered;
+        kind = SlipKind::numbered;
+        key = 0;
       } else {
         for (std::size_t k = 0; k < keys.size() && key == keys.size(); ++k) {
           if ((k != 0 || has_pack) && one_typo(lower, keys[k])) key = k;
         }
       }
       if (key == keys.size()) continue;
-      slips.push_back({entry.line, entry.key, key_name(entry), {}, section, key});
+      slips.push_back({entry.line, entry.key, key_name(entry), {}, section, kind, key});
     }
   }
   if (slips.empty()) return;
@@ -197,12 +202,12 @@ void warn_about_near_misses(const Config& config, Diagnostics* diagnostics) {
       continue;
     }
     std::string why = "is never read: ";
-    if (slip.key == numbered) {
+    if (slip.kind == SlipKind::numbered) {
       why += "digits are numbered " + digit_key(0) + " to " + digit_key(digits_per_bank - 1);
-    } else if (slip.key == misplaced) {
+    } else if (slip.kind == SlipKind::misplaced) {
       why += "digits are read from " + section_label(bank_sections[0]) + " and " +
              section_label(bank_sections[1]) + "; is a header missing above it?";
-    } else if (slip.key == c_array) {
+    } else if (slip.kind == SlipKind::c_array) {
       why += "it looks like a C array; write its items as the value of " + digit_key(0) + " to " +
              digit_key(digits_per_bank - 1);
     } else {

@@ -105,9 +105,9 @@ bool load(const std::string& path, Operand* operand) {
                             " bytes; a ROM image holds exactly " + std::to_string(image_size));
   }
   // Known by content, not by name: a read-back is as often .txt or .dat.
-  if (file_kind(text.view()) == FileKind::lpc_data) return pack_operand(std::move(text), operand);
-  if (const RecordFormat format = hex_record_kind(text.view()); format != RecordFormat::none)
-    return read_record_file(text.view(), format, operand);
+  const FileKind kind = file_kind(text.view());
+  if (kind == FileKind::lpc_data) return pack_operand(std::move(text), operand);
+  if (kind == FileKind::records) return read_record_file(text.view(), hex_record_kind(text.view()), operand);
   if (text.size != image_size && text.size != wide_read_size) {
     return trouble_with(operand->name, "holds " + std::to_string(text.size) +
                                            " bytes; a ROM image holds exactly " + std::to_string(image_size) +

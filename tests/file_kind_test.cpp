@@ -16,6 +16,8 @@ const char* kind_name(FileKind kind) {
       return "lpc_data";
     case FileKind::rom_image:
       return "rom_image";
+    case FileKind::records:
+      return "records";
     case FileKind::other:
       break;
   }
@@ -75,6 +77,11 @@ TEST(FileKind, DataFilesImagesAndTheRest) {
        FileKind::lpc_data},
       // Not data files.
       {"empty", "", FileKind::other},
+      // A read-back as programmer software saves it: the image, as records.
+      {"Intel HEX", ":02000000FFFE01\n:00000001FF\n", FileKind::records},
+      {"S-records after a blank line", "\nS1050000FFFEFD\nS9030000FC\n", FileKind::records},
+      {"a data file that begins with a record's shape", ":02000000FFFE01\n[Main]\n", FileKind::lpc_data},
+      {"a colon before words", ":not a record\n", FileKind::other},
       {"[Main] within a line", "x[Main]\n", FileKind::other},
       {"[Main] as a value", "pack = [Main]\n", FileKind::other},
       {"[Main] broken over two lines", "[Main\n]\n", FileKind::other},

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "config/data_file_mark.h"
+#include "config/hex_records.h"
 #include "config/ini_reader.h"
 #include "config/line_kind.h"
 #include "rom_layout.h"
@@ -94,7 +95,9 @@ FileKind file_kind(std::optional<std::uintmax_t> size, const ReadBytes& read) {
   // after it, is text only when a Main header shows it to be.
   const bool image = ended && head.size() == image_size && begins_as_image(head);
   if (image && !head.starts_with("\xFF\xFE") && !head.starts_with("\xFE\xFF")) return FileKind::rom_image;
-  const FileKind not_data = image ? FileKind::rom_image : FileKind::other;
+  const FileKind not_data = image                                         ? FileKind::rom_image
+                            : hex_record_kind(head) != RecordFormat::none ? FileKind::records
+                                                                          : FileKind::other;
 
   // A data file saved as UTF-16 is still one: its ASCII letters are read,
   // without the NUL beside each.

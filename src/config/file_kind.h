@@ -1,7 +1,7 @@
 // What a file given to bitloom's programs is: an LPC data file, a ROM
-// image, or neither. One test for all of them, so that the file bitloom
-// packs is the file that -o refuses to replace, that bitloom-cmp packs and
-// that bitloom-unpack names.
+// image, a ROM image written as Intel HEX or S-records, or none of these. One test for all of them, so that
+// the file bitloom packs is the file that -o refuses to replace, that bitloom-cmp packs and that
+// bitloom-unpack names.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +15,7 @@ namespace bitloom {
 enum class FileKind {
   lpc_data,   ///< has a header the reader takes for [Main], in any case and spacing
   rom_image,  ///< 2048 bytes, the first 0xFF, and not a data file in UTF-16
+  records,    ///< no data file, and its first line an Intel HEX record or an S-record
   other,
 };
 

@@ -923,8 +923,9 @@ std::vector<Row> catalogue() {
       // Names and values are cut in messages, with their size: one name of
       // 5 MB made 5 MB of stderr and stdout.
       {.what = "a 5 MB name in %(...)s",
-       .setup = data_and_old(
-           text_of("[Main]\npack = bank1\n[Bank1]\nDigit1 = %(" + std::string(5'000'000, 'k') + ")s\n")),
+       .setup = data_and_old(LazyText{[] {
+         return "[Main]\npack = bank1\n[Bank1]\nDigit1 = %(" + std::string(5'000'000, 'k') + ")s\n";
+       }}),
        .status = 1,
        .out = "Error: [Bank1] Digit1 (line 4): %(" + std::string(60, 'k') +
               "...)s (5000000 bytes long) in 'Digit1' (line 4) names no key in [Bank1] or [DEFAULT]\n",
@@ -934,8 +935,9 @@ std::vector<Row> catalogue() {
            "name\n",
        .after = After::old_kept},
       {.what = "bitloom-cmp on a 5 MB name in %(...)s",
-       .setup =
-           data(text_of("[Main]\npack = bank1\n[Bank1]\nDigit1 = %(" + std::string(5'000'000, 'k') + ")s\n")),
+       .setup = data(LazyText{[] {
+         return "[Main]\npack = bank1\n[Bank1]\nDigit1 = %(" + std::string(5'000'000, 'k') + ")s\n";
+       }}),
        .args = {"bitloom.ini"},
        .status = 2,
        .err =
@@ -944,14 +946,16 @@ std::vector<Row> catalogue() {
            "...)s (5000000 bytes long) in 'Digit1' (line 4) names no key in [Bank1] or [DEFAULT]\n",
        .binary = BITLOOM_CMP_BINARY},
       {.what = "a 5 MB key name given twice",
-       .setup = data_and_old(text_of("[Main]\npack = bank1\n[Bank1]\n" + std::string(5'000'000, 'k') +
-                                     " = 1\n" + std::string(5'000'000, 'K') + " = 2\n")),
+       .setup = data_and_old(LazyText{[] {
+         return "[Main]\npack = bank1\n[Bank1]\n" + std::string(5'000'000, 'k') + " = 1\n" +
+                std::string(5'000'000, 'K') + " = 2\n";
+       }}),
        .status = 1,
        .err = "error: key '" + std::string(60, 'K') +
               "...' (5000000 bytes long) is given a second time in [Bank1]",
        .after = After::old_kept},
       {.what = "a 5 MB pack value",
-       .setup = data_and_old(text_of("[Main]\npack = " + std::string(5'000'000, 'p') + "\n")),
+       .setup = data_and_old(LazyText{[] { return "[Main]\npack = " + std::string(5'000'000, 'p') + "\n"; }}),
        .status = 1,
        .err = "error: pack value '" + std::string(60, 'p') + "...' (5000000 bytes long) names no bank",
        .after = After::old_kept},

@@ -79,6 +79,11 @@ std::string with_line(const std::string& text, int before, const std::string& li
   return text.substr(0, at) + line + "\n" + text.substr(at);
 }
 
+// `text` with its first `from` replaced by `to`.
+std::string with_replaced(std::string text, const std::string& from, const std::string& to) {
+  return text.replace(text.find(from), from.size(), to);
+}
+
 std::string with_crlf(const std::string& text) {
   std::string out;
   for (const char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
@@ -1260,13 +1265,7 @@ std::vector<Row> catalogue() {
        .image = "back.ini",
        .binary = BITLOOM_UNPACK_BINARY},
       {.what = "bitloom-unpack over its own file with an item changed",
-       .setup =
-           [](const fs::path& dir) {
-             std::string text = unpacked_from_old;
-             text.replace(text.find("0x01,"), 5, "0x02,");
-             write_file(dir / "rom.bin", good_image);
-             write_file(dir / "back.ini", text);
-           },
+       .setup = unpack_over(with_replaced(unpacked_from_old, "0x01,", "0x02,")),
        .args = {"-i", "rom.bin", "-p", "bank1", "-o", "back.ini"},
        .status = 2,
        .err = changed_since,
@@ -1274,13 +1273,7 @@ std::vector<Row> catalogue() {
        .image = "back.ini",
        .binary = BITLOOM_UNPACK_BINARY},
       {.what = "bitloom-unpack over its own file with its first line edited",
-       .setup =
-           [](const fs::path& dir) {
-             std::string text = unpacked_from_old;
-             text.replace(text.find("one bank"), 8, "one bank (the clock)");
-             write_file(dir / "rom.bin", good_image);
-             write_file(dir / "back.ini", text);
-           },
+       .setup = unpack_over(with_replaced(unpacked_from_old, "one bank", "one bank (the clock)")),
        .args = {"-i", "rom.bin", "-p", "bank1", "-o", "back.ini"},
        .status = 2,
        .err = changed_since,

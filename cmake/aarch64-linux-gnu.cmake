@@ -5,5 +5,6 @@
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(bitloom_triple aarch64-linux-gnu)
 set(bitloom_qemu aarch64)
+set(bitloom_loader ld-linux-aarch64.so.1)
 set(BITLOOM_DEBIAN_ARCH arm64)
 include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)

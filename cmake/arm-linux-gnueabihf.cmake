@@ -6,5 +6,6 @@
 set(CMAKE_SYSTEM_PROCESSOR armv7l)
 set(bitloom_triple arm-linux-gnueabihf)
 set(bitloom_qemu arm)
+set(bitloom_loader ld-linux-armhf.so.3)
 set(BITLOOM_DEBIAN_ARCH armhf)
 include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)

@@ -202,7 +202,7 @@ inline Outcome run_in(const fs::path& dir, const std::vector<std::string>& args,
 inline const char* const strace_binary = "/usr/bin/strace";
 
 /// The words that start a program built by this build: none natively, and
-/// qemu-user with its -L for a cross build. exec alone would fail there
+/// qemu-user and the target's loader for a cross build. exec alone would fail there
 /// ("Exec format error"): binfmt_misc isn't set up to find qemu.
 inline std::vector<std::string> target_runner() {
 #ifdef BITLOOM_EMULATOR

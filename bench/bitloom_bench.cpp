@@ -64,7 +64,7 @@ void BM_ParseDigitList(benchmark::State& state) {
   text += ")";
   for (auto _ : state) {
     DigitList list;
-    DigitListError err;
+    ValueFault err;
     benchmark::DoNotOptimize(parse_digit_list(text, &list, &err, 256));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));

@@ -48,7 +48,7 @@ int low_byte(std::string_view item) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   DigitList list;
-  DigitListError err;
+  ValueFault err;
   if (!parse_digit_list(text, &list, &err)) {
     if (err.reason.empty()) std::abort();
     return 0;

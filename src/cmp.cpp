@@ -93,9 +93,9 @@ bool load(const std::string& path, Operand* operand) {
   std::string reason;
   if (!open_for_reading(path, &fd, &reason)) return trouble_with(operand->name, reason);
   TextBuffer text;
-  bool too_large = false;
-  if (!read_all(fd.fd, max_config_size, &text, &too_large, &reason)) {
-    if (!too_large) return trouble_with(operand->name, reason);
+  const ReadResult read = read_all(fd.fd, max_config_size, &text, &reason);
+  if (read == ReadResult::failed) return trouble_with(operand->name, reason);
+  if (read == ReadResult::too_large) {
     // Too large for a data file: the operand was meant as an image.
     std::uintmax_t size = 0;
     return trouble_with(operand->name,

@@ -57,10 +57,10 @@ int run_steps(const RunPaths& paths, const StandardStreams& streams, const std::
 
   Diagnostics diagnostics;
   TextBuffer text;
-  bool too_large = false;
   std::string reason;
-  if (!read_all(paths.config.fd, max_config_size, &text, &too_large, &reason)) {
-    if (too_large) reason = too_large_reason();
+  const ReadResult read = read_all(paths.config.fd, max_config_size, &text, &reason);
+  if (read != ReadResult::whole) {
+    if (read == ReadResult::too_large) reason = too_large_reason();
     std::size_t printed = 0;
     add_error(&diagnostics, 0, 0, reason);
     print_diagnostics(file, &diagnostics, &printed, true);

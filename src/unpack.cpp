@@ -34,9 +34,10 @@ int unpack_steps(const UnpackPaths& paths, const StandardStreams& streams) {
   // Reading stops one byte past an image, enough to tell that a file is
   // too long without reading all of it.
   TextBuffer image;
-  bool too_large = false;
   std::string reason;
-  if (!read_all(paths.input.fd, image_size, &image, &too_large, &reason) && !too_large) {
+  const ReadResult read = read_all(paths.input.fd, image_size, &image, &reason);
+  const bool too_large = read == ReadResult::too_large;
+  if (read == ReadResult::failed) {
     return fail("cannot read " + quote_path(paths.input_path) + ": " + reason);
   }
   if (too_large || image.size != image_size) {

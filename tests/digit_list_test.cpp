@@ -50,7 +50,7 @@ TEST(ParseDigitList, ReadsTheNotation) {
   for (const ListCase& row : cases) {
     SCOPED_TRACE(row.text);
     DigitList list;
-    DigitListError err;
+    ValueFault err;
     ASSERT_TRUE(parse_digit_list(row.text, &list, &err)) << err.reason;
     EXPECT_EQ(hex(list.bytes), row.bytes);
     EXPECT_EQ(list.count, list.bytes.size());
@@ -91,7 +91,7 @@ TEST(ParseDigitList, RefusesEverythingElse) {
   for (const BadListCase& row : cases) {
     SCOPED_TRACE(row.text);
     DigitList list;
-    DigitListError err;
+    ValueFault err;
     ASSERT_FALSE(parse_digit_list(row.text, &list, &err));
     EXPECT_EQ(err.reason, row.reason);
     EXPECT_EQ(err.value_line, row.value_line);
@@ -116,7 +116,7 @@ TEST(DigitListReader, GivesTheSameResultHoweverTheTextIsCut) {
   };
   for (const std::string& text : texts) {
     DigitList whole;
-    DigitListError whole_err;
+    ValueFault whole_err;
     const bool whole_ok = parse_digit_list(text, &whole, &whole_err, 2);
     for (std::size_t cut_a = 0; cut_a <= text.size(); ++cut_a) {
       for (std::size_t cut_b = cut_a; cut_b <= text.size(); ++cut_b) {
@@ -141,7 +141,7 @@ TEST(DigitListReader, GivesTheSameResultHoweverTheTextIsCut) {
 
 TEST(ParseDigitList, CountsItemsBeyondWhatItKeeps) {
   DigitList list;
-  DigitListError err;
+  ValueFault err;
   // Items beyond the kept ones are still checked.
   EXPECT_FALSE(parse_digit_list("1, 0x100, 3, 999, x5", &list, &err, 3));
   ASSERT_TRUE(parse_digit_list("1, 0x100, 3, 999, 5", &list, &err, 3));
@@ -168,7 +168,7 @@ TEST(ParseDigitList, MarksItemsOutsideAByteAsWide) {
   for (const Case& row : cases) {
     SCOPED_TRACE(row.text);
     DigitList list;
-    DigitListError err;
+    ValueFault err;
     ASSERT_TRUE(parse_digit_list(row.text, &list, &err)) << err.reason;
     EXPECT_EQ(list.wide_items, row.wide_items);
   }
@@ -230,7 +230,7 @@ TEST(WarnAboutLostData, NamesEveryKindOfLossOnce) {
   for (const Case& row : cases) {
     SCOPED_TRACE(row.what);
     DigitList list;
-    DigitListError err;
+    ValueFault err;
     ASSERT_TRUE(parse_digit_list(row.value, &list, &err, row.bank_len)) << err.reason;
     list.key = "DIGIT1";
     list.line = 7;

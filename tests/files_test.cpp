@@ -36,11 +36,13 @@ UniqueFd open_to_read(const fs::path& path) {
 TEST(ReadAll, ReadsUpToTheLimitAndNoFurther) {
   struct Case {
     std::size_t size;
-    bool ok;
-    bool too_large;
+    ReadResult result;
   };
-  const Case cases[] = {
-      {0, true, false}, {1, true, false}, {2048, true, false}, {2049, false, true}, {100000, false, true}};
+  const Case cases[] = {{0, ReadResult::whole},
+                        {1, ReadResult::whole},
+                        {2048, ReadResult::whole},
+                        {2049, ReadResult::too_large},
+                        {100000, ReadResult::too_large}};
   for (const Case& row : cases) {
     SCOPED_TRACE(row.size);
     TempDir dir;
@@ -49,13 +51,12 @@ TEST(ReadAll, ReadsUpToTheLimitAndNoFurther) {
     write_file(dir.path / "f", content);
     const UniqueFd fd = open_to_read(dir.path / "f");
     TextBuffer text;
-    bool too_large = false;
     std::string reason;
-    EXPECT_EQ(read_all(fd.fd, 2048, &text, &too_large, &reason), row.ok);
-    EXPECT_EQ(too_large, row.too_large);
+    EXPECT_EQ(read_all(fd.fd, 2048, &text, &reason), row.result);
     // A file too large is refused by its size, before any of it is read.
-    EXPECT_EQ(text.view(), row.ok ? content : "");
-    if (!row.ok) {
+    const bool whole = row.result == ReadResult::whole;
+    EXPECT_EQ(text.view(), whole ? content : "");
+    if (!whole) {
       char first = 0;
       std::size_t got = 0;
       EXPECT_TRUE(read_some(fd.fd, &first, 1, &got, &reason));
@@ -66,10 +67,8 @@ TEST(ReadAll, ReadsUpToTheLimitAndNoFurther) {
 
 TEST(ReadAll, ReportsAReadFailure) {
   TextBuffer text;
-  bool too_large = false;
   std::string reason;
-  EXPECT_FALSE(read_all(-1, 100, &text, &too_large, &reason));
-  EXPECT_FALSE(too_large);
+  EXPECT_EQ(read_all(-1, 100, &text, &reason), ReadResult::failed);
   EXPECT_EQ(reason, "Bad file descriptor");
 }
 

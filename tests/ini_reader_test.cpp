@@ -260,9 +260,8 @@ TEST(ReadConfig, ReadsFromADescriptorInPieces) {
   });
   ConfigError err;
   TextBuffer whole;
-  bool too_large = false;
   std::string reason;
-  const bool read = read_all(fds[0], max_config_size, &whole, &too_large, &reason);
+  const bool read = read_all(fds[0], max_config_size, &whole, &reason) == ReadResult::whole;
   close(fds[0]);
   feeder.join();
   ASSERT_TRUE(read) << reason;

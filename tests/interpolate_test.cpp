@@ -21,7 +21,7 @@ std::string expand(const std::string& file, const SubstitutionLimits& limits = {
   if (!testing::parse_into(file, "t", &config, &read_err)) return "unreadable: " + read_err.message;
   const ConfigSection& bank = config.sections.at("Bank0");
   std::string out;
-  SubstitutionFault err;
+  ValueFault err;
   const TextSink append = [&](std::string_view piece, const ConfigEntry*) { out += piece; };
   if (!substitute(config, bank, *find_entry(config, bank, "digit1"), append, &err, limits)) {
     return "error: " + err.reason;
@@ -288,7 +288,7 @@ TEST(Substitute, GivesNoTextOfAReferenceThatPassesALimit) {
                                   &config, &read_err));
   const ConfigSection& bank = config.sections.at("Bank0");
   std::string out;
-  SubstitutionFault err;
+  ValueFault err;
   const TextSink append = [&](std::string_view piece, const ConfigEntry*) { out += piece; };
   EXPECT_FALSE(substitute(config, bank, *find_entry(config, bank, "digit1"), append, &err, {10, 1000}));
   EXPECT_EQ(err.reason, "substitution makes the value longer than 10 bytes");

@@ -139,7 +139,7 @@ void take_item(DigitListReader& r, std::string_view segment, bool last, const ch
   while (end > begin && is_blank_or_break(segment[end - 1])) --end;
   const std::string_view item = segment.substr(begin, end - begin);
   const auto refuse = [&](std::size_t pos, std::string reason, std::string message) {
-    DigitListError error;
+    ValueFault error;
     error.reason = std::move(reason);
     error.message = std::move(message);
     error.value_line =
@@ -250,7 +250,7 @@ bool finish_digit_list(DigitListReader& r) {
   return r.error_count == 0;
 }
 
-bool parse_digit_list(std::string_view text, DigitList* list, DigitListError* err, std::size_t keep) {
+bool parse_digit_list(std::string_view text, DigitList* list, ValueFault* err, std::size_t keep) {
   DigitListReader reader = start_digit_list(list, keep);
   feed_digit_list(reader, text);
   if (finish_digit_list(reader)) return true;

@@ -12,6 +12,7 @@
 
 #include "config/diagnostics.h"
 #include "config/ini_reader.h"
+#include "config/value_fault.h"
 #include "config/pasted_shape.h"  // pasted_listing_hint, for the readers of a digit's lines
 
 namespace bitloom {
@@ -29,18 +30,9 @@ struct DigitList {
   std::string first_wide_text;  ///< and its text as written
 };
 
-/// Why a value isn't in digit list notation.
-struct DigitListError {
-  std::string reason;                 ///< for the report line
-  std::size_t value_line = 0;         ///< 0-based line of the value where the fault is
-  std::string message;                ///< what is wrong and how to mend it, for the diagnostic
-  const char* at = nullptr;           ///< where the item begins, when it came from a key's text
-  const ConfigEntry* from = nullptr;  ///< the key whose text holds the whole item, or null
-};
-
 /// Parses digit list notation such as "(0x12, 0x34,)". Items beyond the first
 /// `keep` are checked and counted but not stored.
-bool parse_digit_list(std::string_view text, DigitList* list, DigitListError* err,
+bool parse_digit_list(std::string_view text, DigitList* list, ValueFault* err,
                       std::size_t keep = std::numeric_limits<std::size_t>::max());
 
 /// Digit list notation read piece by piece, for values that are made as
@@ -57,9 +49,9 @@ struct DigitListReader {
   bool pending_closing = false;  ///< then only ')' of another key, which closes the list if nothing follows
   std::size_t lines = 0;         ///< line breaks before the text not yet read
   bool failed = false;
-  DigitListError error;                ///< the first fault
-  std::vector<DigitListError> errors;  ///< the first faults, up to max_shown_errors
-  std::size_t error_count = 0;         ///< every fault, reading on past each
+  ValueFault error;                ///< the first fault
+  std::vector<ValueFault> errors;  ///< the first faults, up to max_shown_errors
+  std::size_t error_count = 0;     ///< every fault, reading on past each
 };
 
 DigitListReader start_digit_list(DigitList* list, std::size_t keep);

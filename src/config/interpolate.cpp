@@ -76,7 +76,7 @@ struct Walk {
   const ConfigSection* defaults;
   const ConfigEntry& entry;  // the value taken
   const SubstitutionLimits& limits;
-  SubstitutionFault* err;
+  ValueFault* err;
   std::vector<std::uint8_t> marks;  // made at the first reference, since most values hold none
   std::vector<Measure> measures;    // beside the marks
   std::size_t added = 0;            // text the references added
@@ -85,7 +85,7 @@ struct Walk {
 };
 
 bool fail(Walk& w, std::string reason, std::string message, const ConfigEntry* in, const char* at) {
-  *w.err = SubstitutionFault{std::move(reason), std::move(message), in, at};
+  *w.err = ValueFault{std::move(reason), std::move(message), in, at};
   return false;
 }
 
@@ -254,7 +254,7 @@ ValueToken first_token(std::string_view line) {
 }
 
 bool substitute(const Config& config, const ConfigSection& section, const ConfigEntry& entry,
-                const TextSink& sink, SubstitutionFault* err, const SubstitutionLimits& limits) {
+                const TextSink& sink, ValueFault* err, const SubstitutionLimits& limits) {
   const ConfigSection* defaults = find_section(config, default_section);
   if (defaults == &section) defaults = nullptr;
   Walk w{section, defaults, entry, limits, err, {}, {}, 0, 0, 0};

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "config/ini_reader.h"
+#include "config/value_fault.h"
 
 namespace bitloom {
 
@@ -56,15 +57,6 @@ struct SubstitutionLimits {
 /// file's text, so its place in the file can be told.
 using TextSink = std::function<void(std::string_view piece, const ConfigEntry* from)>;
 
-/// Why a value can't be expanded, and where.
-struct SubstitutionFault {
-  std::string reason;                  ///< for the report line
-  std::string message;                 ///< for the diagnostic at `at`
-  const ConfigEntry* entry = nullptr;  ///< the key whose text holds the fault
-  const char* at = nullptr;            ///< where in it; null for no one place
-  bool stray = false;                  ///< a '%' that starts no substitution
-};
-
 /// Expands the value of `entry` as seen from `section`: "%%" stands for "%",
 /// "%(name)s" for the expanded value of key `name` in `section` or DEFAULT.
 /// The text goes to `sink` as it is read, so no expansion is ever stored:
@@ -76,6 +68,6 @@ struct SubstitutionFault {
 /// '%', a missing key, a loop, or an expansion beyond one of the two limits;
 /// the sink may have had part of the value by then.
 bool substitute(const Config& config, const ConfigSection& section, const ConfigEntry& entry,
-                const TextSink& sink, SubstitutionFault* err, const SubstitutionLimits& limits = {});
+                const TextSink& sink, ValueFault* err, const SubstitutionLimits& limits = {});
 
 }  // namespace bitloom

@@ -26,16 +26,16 @@ std::size_t key_column(const Config& config, const ConfigEntry& entry) {
 
 // The line a substitution fault names on the report line: its own when it
 // stands in the value taken, else the key's, where the value begins.
-std::size_t fault_line(const ConfigEntry& taken, const SubstitutionFault& fault) {
-  return fault.at != nullptr && fault.entry == &taken ? line_at(taken, fault.at) : taken.line;
+std::size_t fault_line(const ConfigEntry& taken, const ValueFault& fault) {
+  return fault.at != nullptr && fault.from == &taken ? line_at(taken, fault.at) : taken.line;
 }
 
 // A substitution fault: at its place in the key that holds it, else at the
 // key that took the value.
-void report_substitution(const Config& config, const ConfigEntry& taken, const SubstitutionFault& fault,
+void report_substitution(const Config& config, const ConfigEntry& taken, const ValueFault& fault,
                          Diagnostics* diagnostics) {
-  if (fault.at != nullptr && fault.entry != nullptr) {
-    add_error(diagnostics, line_at(*fault.entry, fault.at), column_in(config.text.view(), fault.at),
+  if (fault.at != nullptr && fault.from != nullptr) {
+    add_error(diagnostics, line_at(*fault.from, fault.at), column_in(config.text.view(), fault.at),
               fault.message);
   } else {
     add_error(diagnostics, taken.line, key_column(config, taken), fault.message);
@@ -44,15 +44,15 @@ void report_substitution(const Config& config, const ConfigEntry& taken, const S
 
 // A '%' in the text column of a listing pasted from hexdump -C is no
 // substitution gone wrong: the fault names the listing instead.
-void name_pasted_listing(SubstitutionFault* fault) {
-  if (!fault->stray || fault->entry == nullptr || fault->at == nullptr) return;
+void name_pasted_listing(ValueFault* fault) {
+  if (!fault->stray || fault->from == nullptr || fault->at == nullptr) return;
   const char* start = fault->at;
-  const char* const value = raw_value(*fault->entry).data();
+  const char* const value = raw_value(*fault->from).data();
   while (start != value && start[-1] != '\n' && start[-1] != '\r') --start;
-  const char* const end = raw_value(*fault->entry).data() + raw_value(*fault->entry).size();
+  const char* const end = raw_value(*fault->from).data() + raw_value(*fault->from).size();
   const std::string hint =
       pasted_listing_hint(std::string_view(start, static_cast<std::size_t>(end - start)));
-  if (!hint.empty()) fault->message = "stray '%' in " + quote(key_name(*fault->entry)) + ": " + hint;
+  if (!hint.empty()) fault->message = "stray '%' in " + quote(key_name(*fault->from)) + ": " + hint;
 }
 
 }  // namespace
@@ -91,7 +91,7 @@ bool select_pack_mode(const Config& config, PackMode* mode, ConfigError* err, Di
     return false;
   }
   std::string value;
-  SubstitutionFault fault;
+  ValueFault fault;
   if (!substitute(
           config, *main, *pack, [&](std::string_view piece, const ConfigEntry*) { value += piece; },
           &fault)) {
@@ -145,7 +145,7 @@ bool read_digits(const Config& config, const PackMode& mode, BankData* bank_data
       digits[d].key = std::string(key_name(*entry));
       digits[d].line = entry->line;
       digits[d].column = column;
-      SubstitutionFault fault;
+      ValueFault fault;
       if (!substitute(
               config, *section, *entry,
               [&](std::string_view piece, const ConfigEntry* from) {
@@ -171,7 +171,7 @@ bool read_digits(const Config& config, const PackMode& mode, BankData* bank_data
           count_error(diagnostics);
           continue;
         }
-        const DigitListError& error = reader.errors[i];
+        const ValueFault& error = reader.errors[i];
         if (error.at != nullptr && std::find(reported.begin(), reported.end(), error.at) != reported.end())
           continue;
         if (error.at != nullptr) reported.push_back(error.at);

@@ -63,7 +63,7 @@ std::vector<Hop> reference_path(const Config& config, const ConfigSection& secti
 }  // namespace
 
 void report_through_references(const Config& config, const ConfigSection& section, const ConfigEntry& entry,
-                               const DigitListError& error, std::size_t column, const std::string& label,
+                               const ValueFault& error, std::size_t column, const std::string& label,
                                Diagnostics* diagnostics) {
   constexpr std::size_t max_hops = 4;  // the notes that trace a substituted item stop after these
   const std::vector<Hop> path = reference_path(config, section, entry, *error.from, max_hops);

@@ -17,7 +17,7 @@ namespace bitloom {
 /// brings it in, with a note at each reference on the way and one where the
 /// item is written. `label` begins the message.
 void report_through_references(const Config& config, const ConfigSection& section, const ConfigEntry& entry,
-                               const DigitListError& error, std::size_t column, const std::string& label,
+                               const ValueFault& error, std::size_t column, const std::string& label,
                                Diagnostics* diagnostics);
 
 }  // namespace bitloom

@@ -31,11 +31,11 @@ constexpr int folder_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 constexpr int max_links = 40;
 
 // `error` is what errno said right after the open.
-bool keep_unless_folder(UniqueFd opened, int error, UniqueFd* fd, std::string* reason) {
+bool keep_unless_folder(UniqueFd opened, int error, UniqueFd* fd, std::string* err) {
   struct stat st {};
   if (error == 0 && ::fstat(opened.fd, &st) == 0 && S_ISDIR(st.st_mode)) error = EISDIR;
   if (error != 0) {
-    *reason = std::strerror(error);
+    *err = std::strerror(error);
     return false;
   }
   *fd = std::move(opened);
@@ -130,8 +130,8 @@ bool read_link(int folder, const std::string& name, std::size_t size_hint, std::
 // Makes `name` in `folder`, empty, and watches it, as one step to a signal
 // handler; 0 or the errno value. A file that can't be watched goes again at
 // once, since nothing could remove it if the program ended early, and
-// `reason` says why; it says so too when that removal fails.
-int make_watched(int folder, const std::string& name, UniqueFd* handle, int* watch, std::string* reason) {
+// `err` says why; it says so too when that removal fails.
+int make_watched(int folder, const std::string& name, UniqueFd* handle, int* watch, std::string* err) {
   const SignalsHeld held;
   handle->reset(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
   if (handle->fd < 0) return errno;
@@ -144,18 +144,18 @@ int make_watched(int folder, const std::string& name, UniqueFd* handle, int* wat
   if (*watch >= 0) return 0;
   const int error = errno;
   handle->reset();
-  *reason = std::strerror(error);
+  *err = std::strerror(error);
   if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) {
-    *reason += std::string("; the empty file made for it stays: ") + std::strerror(errno);
+    *err += std::string("; the empty file made for it stays: ") + std::strerror(errno);
   }
   return error;
 }
 
 }  // namespace
 
-bool find_place(const std::string& path, Place* place, std::string* reason) {
-  const auto fail = [reason](int error) {
-    *reason = std::strerror(error);
+bool find_place(const std::string& path, Place* place, std::string* err) {
+  const auto fail = [err](int error) {
+    *err = std::strerror(error);
     return false;
   };
   if (path.empty()) return fail(ENOENT);  // as open("") says
@@ -210,19 +210,19 @@ bool find_place(const std::string& path, Place* place, std::string* reason) {
   }
 }
 
-bool open_for_reading(const std::string& path, UniqueFd* fd, std::string* reason) {
+bool open_for_reading(const std::string& path, UniqueFd* fd, std::string* err) {
   // The handle is kept: a pipe can't be opened a second time without losing
   // what was written to it.
   const int opened = path == standard_stream_name ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
                                                   : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   const int error = opened < 0 ? errno : 0;
-  return keep_unless_folder(UniqueFd(opened), error, fd, reason);
+  return keep_unless_folder(UniqueFd(opened), error, fd, err);
 }
 
-bool open_for_writing(const std::string& path, OutputFile* out, std::string* reason) {
+bool open_for_writing(const std::string& path, OutputFile* out, std::string* err) {
   OutputFile opened;
   opened.path = path;
-  if (!find_place(path, &opened.place, reason)) return false;
+  if (!find_place(path, &opened.place, err)) return false;
   int error = 0;
   const int folder = opened.place.folder.fd;
   const char* name = opened.place.name.c_str();
@@ -231,7 +231,7 @@ bool open_for_writing(const std::string& path, OutputFile* out, std::string* rea
   struct stat st {};
   if (!opened.place.open_file && ::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
       planted_file(folder, st)) {
-    *reason = std::strerror(EACCES);
+    *err = std::strerror(EACCES);
     return false;
   }
   // The file is opened as it is when it exists, and made only when it
@@ -246,7 +246,7 @@ bool open_for_writing(const std::string& path, OutputFile* out, std::string* rea
     std::string unwatched;
     error = make_watched(folder, opened.place.name, &opened.handle, &opened.watch, &unwatched);
     if (!unwatched.empty()) {
-      *reason = unwatched;
+      *err = unwatched;
       return false;
     }
     if (opened.handle.fd >= 0 || error != EEXIST) break;  // EEXIST: made meanwhile; open it as it is
@@ -263,7 +263,7 @@ bool open_for_writing(const std::string& path, OutputFile* out, std::string* rea
       return true;
     }
   }
-  *reason = std::strerror(error);
+  *err = std::strerror(error);
   drop_output(&opened);
   return false;
 }

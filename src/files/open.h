@@ -29,10 +29,10 @@ struct Place {
 /// folder (or from the root); the file it ends at need not exist. A link
 /// that another user put in a sticky, world-writable folder such as /tmp is
 /// not followed (EACCES), wherever it is on the way, as the kernel refuses
-/// it where it protects symlinks. On failure `reason` says why, as the
+/// it where it protects symlinks. On failure `err` says why, as the
 /// system words it (as for ELOOP after 40 links, counted over the whole
 /// walk).
-bool find_place(const std::string& path, Place* place, std::string* reason);
+bool find_place(const std::string& path, Place* place, std::string* err);
 
 /// The image file as the start-up check left it.
 struct OutputFile {
@@ -43,9 +43,9 @@ struct OutputFile {
 };
 
 /// Opens `path` for reading and keeps the handle in `fd`; "-" is standard
-/// input. A folder is refused. On failure `reason` says why, as the system
+/// input. A folder is refused. On failure `err` says why, as the system
 /// words it.
-bool open_for_reading(const std::string& path, UniqueFd* fd, std::string* reason);
+bool open_for_reading(const std::string& path, UniqueFd* fd, std::string* err);
 
 /// Opens `path` for writing, through symlinks, creating it empty when it is
 /// missing; an existing file is neither truncated nor changed. A folder is
@@ -53,7 +53,7 @@ bool open_for_reading(const std::string& path, UniqueFd* fd, std::string* reason
 /// protects sticky folders: another user's link, FIFO or file that sits in a
 /// sticky folder open to others, unless the folder's owner owns it. A file
 /// created here is watched, so that it goes again unless it gets the image.
-bool open_for_writing(const std::string& path, OutputFile* out, std::string* reason);
+bool open_for_writing(const std::string& path, OutputFile* out, std::string* err);
 
 /// True when `out.path` still leads to the file `out.handle` holds open:
 /// nothing renamed, removed or put in its place since it was opened.

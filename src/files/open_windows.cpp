@@ -25,10 +25,10 @@ bool is_folder(const std::wstring& path) {
 // descriptor, so that the rest of bitloom keeps one handle type. A folder
 // can't be opened this way; it is named as such, as on POSIX.
 bool open_path(const std::string& path, DWORD access, DWORD disposition, int flags, UniqueFd* fd,
-               std::string* reason, bool* created = nullptr) {
+               std::string* err, bool* created = nullptr) {
   std::wstring given;
   if (!to_wide(path, &given)) {
-    *reason = errno_words(EINVAL);
+    *err = errno_words(EINVAL);
     return false;
   }
   const std::wstring wide = long_path(given);
@@ -36,7 +36,7 @@ bool open_path(const std::string& path, DWORD access, DWORD disposition, int fla
       ::CreateFileW(wide.c_str(), access, share_all, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
-    *reason = error == ERROR_ACCESS_DENIED && is_folder(wide) ? errno_words(EISDIR) : error_words(error);
+    *err = error == ERROR_ACCESS_DENIED && is_folder(wide) ? errno_words(EISDIR) : error_words(error);
     return false;
   }
   // OPEN_ALWAYS says so when the file was there already.
@@ -47,12 +47,12 @@ bool open_path(const std::string& path, DWORD access, DWORD disposition, int fla
   if ((access & GENERIC_WRITE) != 0 && ::GetFileInformationByHandle(handle, &info) != 0 &&
       (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
     ::CloseHandle(handle);
-    *reason = errno_words(EACCES);
+    *err = errno_words(EACCES);
     return false;
   }
   const int number = descriptor_for(handle, flags | _O_BINARY | _O_NOINHERIT);
   if (number < 0) {
-    *reason = errno_words(EMFILE);
+    *err = errno_words(EMFILE);
     return false;
   }
   *fd = UniqueFd(number);
@@ -71,20 +71,20 @@ bool same_identity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INF
 
 }  // namespace
 
-bool open_for_reading(const std::string& path, UniqueFd* fd, std::string* reason) {
+bool open_for_reading(const std::string& path, UniqueFd* fd, std::string* err) {
   if (path == standard_stream_name) {
     // The handle is kept: a pipe can't be opened a second time without
     // losing what was written to it.
     const int number = ::_dup(0);
     if (number < 0) {
-      *reason = errno_words(errno);
+      *err = errno_words(errno);
       return false;
     }
     ::_setmode(number, _O_BINARY);
     *fd = UniqueFd(number);
     return true;
   }
-  return open_path(path, GENERIC_READ, OPEN_EXISTING, _O_RDONLY, fd, reason);
+  return open_path(path, GENERIC_READ, OPEN_EXISTING, _O_RDONLY, fd, err);
 }
 
 // Windows has no calls relative to an open folder, so a place is the path
@@ -92,10 +92,10 @@ bool open_for_reading(const std::string& path, UniqueFd* fd, std::string* reason
 // or the file a link leads to when the path is a link. The temporary file
 // beside it is named in the same form, so that its longer name can't take
 // the path past 260 characters.
-bool find_place(const std::string& path, Place* place, std::string* reason) {
+bool find_place(const std::string& path, Place* place, std::string* err) {
   std::wstring given;
   if (!to_wide(path, &given)) {
-    *reason = errno_words(EINVAL);
+    *err = errno_words(EINVAL);
     return false;
   }
   const std::wstring wide = long_path(given);
@@ -118,16 +118,15 @@ bool find_place(const std::string& path, Place* place, std::string* reason) {
   return true;
 }
 
-bool open_for_writing(const std::string& path, OutputFile* out, std::string* reason) {
+bool open_for_writing(const std::string& path, OutputFile* out, std::string* err) {
   OutputFile opened;
   opened.path = path;
   bool created = false;
   {
     // Making the file and watching it are one step to the console handler.
     const SignalsHeld held;
-    if (!open_path(path, GENERIC_WRITE, OPEN_ALWAYS, _O_WRONLY, &opened.handle, reason, &created))
-      return false;
-    if (!find_place(path, &opened.place, reason)) return false;
+    if (!open_path(path, GENERIC_WRITE, OPEN_ALWAYS, _O_WRONLY, &opened.handle, err, &created)) return false;
+    if (!find_place(path, &opened.place, err)) return false;
     BY_HANDLE_FILE_INFORMATION made{};
     std::string unwatched;
     if (created && !identity(handle_of(opened.handle.fd), &made)) {
@@ -142,10 +141,10 @@ bool open_for_writing(const std::string& path, OutputFile* out, std::string* rea
     if (!unwatched.empty()) {
       // Unwatched, it would stay if the program ended early: it goes now.
       opened.handle.reset();
-      *reason = unwatched;
+      *err = unwatched;
       std::wstring wide;
       if (to_wide(opened.place.name, &wide) && ::DeleteFileW(long_path(wide).c_str()) == 0) {
-        *reason += "; the empty file made for it stays: " + error_words(::GetLastError());
+        *err += "; the empty file made for it stays: " + error_words(::GetLastError());
       }
       return false;
     }

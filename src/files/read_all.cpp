@@ -34,18 +34,16 @@ std::unique_ptr<char[]> allocate_text(std::size_t size) {
 
 }  // namespace
 
-bool read_all(int fd, std::size_t limit, TextBuffer* out, bool* too_large, std::string* reason) {
-  *too_large = false;
+ReadResult read_all(int fd, std::size_t limit, TextBuffer* out, std::string* err) {
   // A file on disk says how big it is; a pipe is read in growing steps.
   std::size_t capacity = std::min<std::size_t>(std::size_t{1} << 16, limit + 1);
   std::uintmax_t file_size = 0;
   const bool sized = declared_size(fd, &file_size);
   if (sized && file_size > limit) {
     // Its size says enough: reading it would only take time and memory.
-    *too_large = true;
     out->data.reset();
     out->size = 0;
-    return false;
+    return ReadResult::too_large;
   }
   if (sized && file_size > 0) {
     // + 1 to see the end in one read, and to see a file that is too large.
@@ -57,10 +55,9 @@ bool read_all(int fd, std::size_t limit, TextBuffer* out, bool* too_large, std::
     if (size == capacity) {
       // One byte over the limit is enough to know the file is too large.
       if (capacity > limit) {
-        *too_large = true;
         out->data = std::move(text);
         out->size = size;
-        return false;
+        return ReadResult::too_large;
       }
       // Straight to limit + 1 once doubling reaches the limit: growing by
       // the last byte alone would copy the whole text once more and, for an
@@ -71,25 +68,25 @@ bool read_all(int fd, std::size_t limit, TextBuffer* out, bool* too_large, std::
       text = std::move(bigger);
     }
     if (!text) {
-      *reason = std::strerror(ENOMEM);
-      return false;
+      *err = std::strerror(ENOMEM);
+      return ReadResult::failed;
     }
     std::size_t got = 0;
-    if (!read_some(fd, text.get() + size, capacity - size, &got, reason)) return false;
+    if (!read_some(fd, text.get() + size, capacity - size, &got, err)) return ReadResult::failed;
     if (got == 0) break;
     size += got;
   }
   out->data = std::move(text);
   out->size = size;
-  return true;
+  return ReadResult::whole;
 }
 
-bool read_head(int fd, std::size_t limit, std::string* head, std::string* reason) {
+bool read_head(int fd, std::size_t limit, std::string* head, std::string* err) {
   head->clear();
   char piece[1 << 16];
   while (head->size() < limit) {
     std::size_t got = 0;
-    if (!read_some(fd, piece, std::min(sizeof piece, limit - head->size()), &got, reason)) return false;
+    if (!read_some(fd, piece, std::min(sizeof piece, limit - head->size()), &got, err)) return false;
     if (got == 0) break;
     head->append(piece, got);
   }

@@ -8,15 +8,20 @@
 
 namespace bitloom {
 
-/// Reads `fd` to its end. A file of more than `limit` bytes sets
-/// `too_large` and returns false: a file whose size the system tells is
-/// refused by it without being read, and `out` is left empty; anything else
-/// (a pipe) is read to limit + 1 bytes, which `out` then holds, to tell
-/// what it is. A read error or a lack of memory returns false too, with
-/// `reason` set.
-bool read_all(int fd, std::size_t limit, TextBuffer* out, bool* too_large, std::string* reason);
+/// What read_all found.
+enum class ReadResult {
+  whole,      ///< `out` holds the whole file
+  too_large,  ///< more than the limit; what that means is the caller's to say
+  failed,     ///< a read error or a lack of memory, which `err` names
+};
+
+/// Reads `fd` to its end. A file of more than `limit` bytes is too large: a
+/// file whose size the system tells is refused by it without being read,
+/// and `out` is left empty; anything else (a pipe) is read to limit + 1
+/// bytes, which `out` then holds, to tell what it is.
+ReadResult read_all(int fd, std::size_t limit, TextBuffer* out, std::string* err);
 
 /// Reads the first `limit` bytes of `fd`, or all of it when it is shorter.
-bool read_head(int fd, std::size_t limit, std::string* head, std::string* reason);
+bool read_head(int fd, std::size_t limit, std::string* head, std::string* err);
 
 }  // namespace bitloom

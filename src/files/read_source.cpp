@@ -14,7 +14,7 @@ bool declared_size(int fd, std::uintmax_t* size) {
   return true;
 }
 
-bool read_some(int fd, char* into, std::size_t wanted, std::size_t* got, std::string* reason) {
+bool read_some(int fd, char* into, std::size_t wanted, std::size_t* got, std::string* err) {
   for (;;) {
     const ssize_t n = ::read(fd, into, wanted);
     if (n >= 0) {
@@ -22,7 +22,7 @@ bool read_some(int fd, char* into, std::size_t wanted, std::size_t* got, std::st
       return true;
     }
     if (errno == EINTR) continue;
-    *reason = std::strerror(errno);
+    *err = std::strerror(errno);
     return false;
   }
 }

@@ -14,9 +14,9 @@ namespace bitloom {
 bool declared_size(int fd, std::uintmax_t* size);
 
 /// Reads up to `wanted` bytes into `into` and sets `got` to the count read,
-/// 0 at the end; false with `reason` set when the read fails. An
+/// 0 at the end; false with `err` set when the read fails. An
 /// interrupted read is tried again.
-bool read_some(int fd, char* into, std::size_t wanted, std::size_t* got, std::string* reason);
+bool read_some(int fd, char* into, std::size_t wanted, std::size_t* got, std::string* err);
 
 /// read_some on `fd` without its reason, for a look that takes a failed
 /// read for the end of what it can see.

@@ -19,10 +19,10 @@ bool declared_size(int fd, std::uintmax_t* size) {
 
 // Reads the handle behind `fd` with ReadFile, so that no C runtime text mode
 // can change a byte.
-bool read_some(int fd, char* into, std::size_t wanted, std::size_t* got, std::string* reason) {
+bool read_some(int fd, char* into, std::size_t wanted, std::size_t* got, std::string* err) {
   const HANDLE handle = handle_of(fd);
   if (handle == INVALID_HANDLE_VALUE) {
-    *reason = errno_words(EBADF);
+    *err = errno_words(EBADF);
     return false;
   }
   DWORD n = 0;
@@ -32,7 +32,7 @@ bool read_some(int fd, char* into, std::size_t wanted, std::size_t* got, std::st
     const DWORD error = ::GetLastError();
     // The writer of a pipe closing its end is the pipe's end of file.
     if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return true;
-    *reason = error_words(error);
+    *err = error_words(error);
     return false;
   }
   *got = n;

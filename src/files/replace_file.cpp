@@ -107,12 +107,13 @@ bool write_in_place(const OutputFile& out, InPlace why, std::string_view content
     return false;
   }
   TextBuffer old;
-  bool too_large = false;
   std::string reason;
-  if (!read_all(fd.fd, largest_file_kept, &old, &too_large, &reason)) {
-    *err = too_large ? std::string(because(why)) + ", so it is written in place, and it is larger than the " +
-                           std::to_string(largest_file_kept >> 20) + " MiB kept to undo that"
-                     : undo + reason + ")";
+  const ReadResult read = read_all(fd.fd, largest_file_kept, &old, &reason);
+  if (read != ReadResult::whole) {
+    *err = read == ReadResult::too_large
+               ? std::string(because(why)) + ", so it is written in place, and it is larger than the " +
+                     std::to_string(largest_file_kept >> 20) + " MiB kept to undo that"
+               : undo + reason + ")";
     return false;
   }
   const Privileges privileges = privileges_of(fd.fd, st);

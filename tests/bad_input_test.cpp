@@ -37,6 +37,7 @@ TEST(BadInput, ImageIntoAFifo) { GTEST_SKIP() << "Windows has no FIFOs in the fi
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <map>
 
 #include "run_binary.h"
@@ -605,30 +606,37 @@ void add_data_file_rows(std::vector<Row>* rows) {
                    .absent = {"back.ini"}});
 }
 
-std::vector<Row> catalogue() {
-  const auto data = [](auto text) { return [text](const fs::path& dir) { with_data(dir, text_of(text)); }; };
-  // An image to unpack, and the file bitloom-unpack is asked to replace.
-  const auto unpack_over = [](std::string old_text) {
-    return [old_text](const fs::path& dir) {
-      write_file(dir / "rom.bin", good_image);
-      write_file(dir / "back.ini", old_text);
-    };
+// Setups that many rows share.
+const auto data = [](auto text) { return [text](const fs::path& dir) { with_data(dir, text_of(text)); }; };
+// An image to unpack, and the file bitloom-unpack is asked to replace.
+const auto unpack_over = [](std::string old_text) {
+  return [old_text](const fs::path& dir) {
+    write_file(dir / "rom.bin", good_image);
+    write_file(dir / "back.ini", old_text);
   };
-  const auto data_and_old = [](auto text) {
-    return [text](const fs::path& dir) {
-      with_data(dir, text_of(text));
-      with_old_image(dir);
-    };
+};
+const auto data_and_old = [](auto text) {
+  return [text](const fs::path& dir) {
+    with_data(dir, text_of(text));
+    with_old_image(dir);
   };
-  std::vector<Row> rows = {
-      // --- where the image goes ---
+};
+
+// Where the image goes.
+std::vector<Row> output_rows() {
+  return {
       {.what = "output on /dev/full",
        .setup = data(good_data),
        .args = {"-o", "/dev/full"},
        .status = 1,
        .out = "Saving to /dev/full\nError: cannot write '/dev/full': No space left on device\n",
        .after = After::untouched},
-      // --- paths in messages: one line each, whole, control bytes escaped ---
+  };
+}
+
+// Paths in messages: one line each, whole, control bytes escaped.
+std::vector<Row> path_in_message_rows() {
+  return {
       {.what = "a line break in the image's path stays inside the Error line",
        .setup =
            [](const fs::path& dir) {
@@ -776,7 +784,12 @@ std::vector<Row> catalogue() {
        .after = After::absent,
        .unprivileged = true},
 
-      // --- what is read ---
+  };
+}
+
+// What is read.
+std::vector<Row> what_is_read_rows() {
+  return {
       {.what = "LPC data file is a folder",
        .setup =
            [](const fs::path& dir) {
@@ -901,7 +914,12 @@ std::vector<Row> catalogue() {
        .inject = "read:error=EIO:when=2",
        .traced_path = "back.fifo"},
 
-      // --- substitution ---
+  };
+}
+
+// Substitution.
+std::vector<Row> substitution_rows() {
+  return {
       {.what = "substitution bomb",
        .setup = data_and_old(bomb()),
        .status = 1,
@@ -985,7 +1003,12 @@ std::vector<Row> catalogue() {
        .status = 1,
        .out = "Error: [Bank1] Digit1 (line 4): %(digit1)s in 'Digit1' (line 4) leads back to itself\n",
        .after = After::old_kept},
-      // --- repeats, also in sections that no run reads ---
+  };
+}
+
+// Repeats, also in sections that no run reads.
+std::vector<Row> repeat_rows() {
+  return {
       {.what = "a section given twice that no run reads",
        .setup = data_and_old("[Main]\npack = bank1\n[Notes]\na = 1\n[Bank1]\n[Notes]\n"),
        .status = 1,
@@ -1013,7 +1036,12 @@ std::vector<Row> catalogue() {
        .status = 0,
        .after = After::new_image},
 
-      // --- an image that carries less than the file seems to mean ---
+  };
+}
+
+// An image that carries less than the file seems to mean.
+std::vector<Row> data_left_out_rows() {
+  return {
       {.what = "digits in the bank pack leaves out: a blank image, with warnings",
        .setup = data("[Main]\npack = bank0\n[Bank1]\nDigit1 = (0x01,)\n"),
        .status = 0,
@@ -1024,7 +1052,12 @@ std::vector<Row> catalogue() {
        .after = After::new_image,
        .expected = std::string(2048, '\xFF')},
 
-      // --- standard streams that are closed or full ---
+  };
+}
+
+// Standard streams that are closed or full.
+std::vector<Row> closed_stream_rows() {
+  return {
       {.what = "stdout closed, a bad data file: nothing lands in the image file",
        .setup = data("garbage\n"),
        .args = {"-o", "img.bin"},
@@ -1106,7 +1139,12 @@ std::vector<Row> catalogue() {
        .expected = unpacked_text,
        .closed = {2}},
 
-      // --- the LPC data file is never the image's target ---
+  };
+}
+
+// The LPC data file is never the image's target.
+std::vector<Row> data_file_target_rows() {
+  return {
       {.what = "standard input redirected from the file -o names",
        .setup = [](const fs::path& dir) { write_file(dir / "data.ini", good_data); },
        .args = {"-c", "-", "-o", "data.ini"},
@@ -1189,7 +1227,12 @@ std::vector<Row> catalogue() {
        .after = After::new_image,
        .unprivileged = true},
 
-      // --- bitloom-unpack replaces only what it wrote, unless told to ---
+  };
+}
+
+// Bitloom-unpack replaces only what it wrote, unless told to.
+std::vector<Row> unpack_replaces_rows() {
+  return {
       {.what = "bitloom-unpack over a hand-written data file",
        .setup = unpack_over("[Main]\npack = bank1\n"),
        .args = {"-i", "rom.bin", "-p", "bank1", "-o", "back.ini"},
@@ -1349,7 +1392,12 @@ std::vector<Row> catalogue() {
        .binary = BITLOOM_UNPACK_BINARY,
        .expected = unpacked_text},
 
-      // --- nothing but the image is left behind ---
+  };
+}
+
+// Nothing but the image is left behind.
+std::vector<Row> left_behind_rows() {
+  return {
       {.what = "an unknown option: the image file the check made goes again",
        .setup = data(good_data),
        .args = {"--frobnicate"},
@@ -1450,7 +1498,12 @@ std::vector<Row> catalogue() {
        .unprivileged = true,
        .expected = ""},
 
-      // --- flushed to disk ---
+  };
+}
+
+// Flushed to disk.
+std::vector<Row> flush_rows() {
+  return {
       {.what = "the temporary file is flushed before the rename, the folder after",
        .setup = data_and_old(good_data),
        .status = 0,
@@ -1469,7 +1522,12 @@ std::vector<Row> catalogue() {
        .traced = durability_calls,
        .calls = {"fsync", "rename", "fsync"}},
 
-      // --- written in place: old or new, never a mix ---
+  };
+}
+
+// Written in place: old or new, never a mix.
+std::vector<Row> in_place_rows() {
+  return {
       {.what = "read-only folder, written in place with one flush",
        .setup = old_image_in_read_only_folder,
        .status = 0,
@@ -1501,7 +1559,12 @@ std::vector<Row> catalogue() {
        .inject = "fsync:error=EIO:when=1",
        .inode = Inode::kept},
 
-      // --- the file keeps what it had ---
+  };
+}
+
+// The file keeps what it had.
+std::vector<Row> kept_attribute_rows() {
+  return {
       {.what = "another hard link: written in place, both names get the image",
        .setup =
            [](const fs::path& dir) {
@@ -1623,7 +1686,12 @@ std::vector<Row> catalogue() {
        .inject = "rename,renameat,renameat2:error=EPERM",
        .inode = Inode::kept},
 
-      // --- long names ---
+  };
+}
+
+// Long names.
+std::vector<Row> long_name_rows() {
+  return {
       {.what = "a 255-byte image name",
        .setup = data(good_data),
        .args = {"-o", std::string(255, 'n')},
@@ -1660,7 +1728,12 @@ std::vector<Row> catalogue() {
        .link_stays = true,
        .check = remove_deep_chain},
 
-      // --- signals ---
+  };
+}
+
+// Signals.
+std::vector<Row> signal_catalogue_rows() {
+  return {
       {.what = "SIGTERM between writing the temporary file and the rename",
        .setup = data(good_data),
        .status = 128 + SIGTERM,
@@ -1707,7 +1780,12 @@ std::vector<Row> catalogue() {
        .traced = "fsync",
        .inject = "fsync:signal=TERM:when=1"},
 
-      // --- bitloom-unpack through a link ---
+  };
+}
+
+// Bitloom-unpack through a link.
+std::vector<Row> unpack_link_rows() {
+  return {
       {.what = "bitloom-unpack through a dangling symlink",
        .setup =
            [](const fs::path& dir) {
@@ -1721,7 +1799,12 @@ std::vector<Row> catalogue() {
        .link_stays = true,
        .binary = BITLOOM_UNPACK_BINARY,
        .expected = unpacked_text},
-      // --- another user's files in a shared sticky folder, as /tmp is ---
+  };
+}
+
+// Another user's files in a shared sticky folder, as /tmp is.
+std::vector<Row> sticky_folder_rows() {
+  return {
       {.what = "sticky folder, another user's link: not followed",
        .setup =
            [](const fs::path& dir) {
@@ -1922,7 +2005,12 @@ std::vector<Row> catalogue() {
        .after = After::absent,
        .image = "target.bin"},
 
-      // --- bitloom-unpack never writes over the image it reads ---
+  };
+}
+
+// Bitloom-unpack never writes over the image it reads.
+std::vector<Row> unpack_own_input_rows() {
+  return {
       {.what = "bitloom-unpack, the image named by a path longer than PATH_MAX",
        .setup = [](const fs::path& dir) { write_file(dir / "rom.bin", good_image); },
        .args = {"-i", "rom.bin", "-p", "bank1", "-o", long_dot_path("rom.bin")},
@@ -1974,7 +2062,12 @@ std::vector<Row> catalogue() {
        .image = "rom.bin",
        .binary = BITLOOM_UNPACK_BINARY},
 
-      // --- the image path replaced during the run ---
+  };
+}
+
+// The image path replaced during the run.
+std::vector<Row> path_replaced_rows() {
+  return {
       {.what = "the image renamed away and a link put in its place while the data is read",
        .setup =
            [](const fs::path& dir) {
@@ -2010,7 +2103,12 @@ std::vector<Row> catalogue() {
        .link_stays = true,
        .check = [](const fs::path& dir) { EXPECT_EQ(read_file(dir / "old.bin"), old_image); }},
 
-      // --- /proc links to open files, and standard output ---
+  };
+}
+
+// /proc links to open files, and standard output.
+std::vector<Row> proc_link_rows() {
+  return {
       {.what = "the image into bash's process substitution",
        .setup = data(good_data),
        .args = {"-c", "\"$0\" -o >(wc -c >count.txt); wait $!", BITLOOM_BINARY},
@@ -2061,7 +2159,12 @@ std::vector<Row> catalogue() {
        .status = 0,
        .stdout_path = "/dev/null"},
 
-      // --- standard output or error into a file the run reads ---
+  };
+}
+
+// Standard output or error into a file the run reads.
+std::vector<Row> stream_is_input_rows() {
+  return {
       {.what = "bitloom with standard output appended to the LPC data file",
        .setup = data(good_data),
        .status = 2,
@@ -2177,7 +2280,12 @@ std::vector<Row> catalogue() {
        .stderr_path = "/dev/null",
        .absent = {"quorvel.bin"}},
 
-      // --- -o never takes the file the warnings go to ---
+  };
+}
+
+// -o never takes the file the warnings go to.
+std::vector<Row> output_is_stderr_rows() {
+  return {
       {.what = "the image to /dev/stderr, which carries the warnings",
        .setup = data(good_data),
        .args = {"-o", "/dev/stderr"},
@@ -2232,7 +2340,12 @@ std::vector<Row> catalogue() {
        .binary = BITLOOM_UNPACK_BINARY,
        .stderr_path = "/dev/null"},
 
-      // --- the folder flush, and refusals to write in place ---
+  };
+}
+
+// The folder flush, and refusals to write in place.
+std::vector<Row> folder_flush_rows() {
+  return {
       {.what = "a folder flush that fails ends the run with status 1",
        .setup = data_and_old(good_data),
        .status = 1,
@@ -2325,7 +2438,12 @@ std::vector<Row> catalogue() {
        .calls = {"pwrite64", "fsync", "pwrite64", "fsync"},
        .inode = Inode::kept},
 
-      // --- what the kernel takes from a written file, put back ---
+  };
+}
+
+// What the kernel takes from a written file, put back.
+std::vector<Row> kernel_taken_rows() {
+  return {
       {.what = "set-user-ID bit of a non-root owner's image is kept",
        .setup = [](const fs::path& dir) { owned_image_with_mode(dir, 04755); },
        .status = 0,
@@ -2399,6 +2517,37 @@ std::vector<Row> catalogue() {
            },
        .attributes_change = true},
   };
+}
+
+std::vector<Row> catalogue() {
+  std::vector<Row> rows;
+  for (const auto& group : {output_rows,
+                            path_in_message_rows,
+                            what_is_read_rows,
+                            substitution_rows,
+                            repeat_rows,
+                            data_left_out_rows,
+                            closed_stream_rows,
+                            data_file_target_rows,
+                            unpack_replaces_rows,
+                            left_behind_rows,
+                            flush_rows,
+                            in_place_rows,
+                            kept_attribute_rows,
+                            long_name_rows,
+                            signal_catalogue_rows,
+                            unpack_link_rows,
+                            sticky_folder_rows,
+                            unpack_own_input_rows,
+                            path_replaced_rows,
+                            proc_link_rows,
+                            stream_is_input_rows,
+                            output_is_stderr_rows,
+                            folder_flush_rows,
+                            kernel_taken_rows}) {
+    std::vector<Row> more = group();
+    std::move(more.begin(), more.end(), std::back_inserter(rows));
+  }
   add_signal_rows(&rows);
   add_operand_size_rows(&rows);
   add_data_file_rows(&rows);

@@ -609,10 +609,10 @@ void add_data_file_rows(std::vector<Row>* rows) {
 // Setups that many rows share.
 const auto data = [](auto text) { return [text](const fs::path& dir) { with_data(dir, text_of(text)); }; };
 // An image to unpack, and the file bitloom-unpack is asked to replace.
-const auto unpack_over = [](std::string old_text) {
+const auto unpack_over = [](auto old_text) {
   return [old_text](const fs::path& dir) {
     write_file(dir / "rom.bin", good_image);
-    write_file(dir / "back.ini", old_text);
+    write_file(dir / "back.ini", text_of(old_text));
   };
 };
 const auto data_and_old = [](auto text) {
@@ -1332,7 +1332,8 @@ std::vector<Row> unpack_replaces_rows() {
        .image = "back.ini",
        .binary = BITLOOM_UNPACK_BINARY},
       {.what = "bitloom-unpack over its own file with 2 MB added",
-       .setup = unpack_over(unpacked_from_old + "; " + std::string(2'000'000, 'x') + "\n"),
+       .setup = unpack_over(
+           LazyText{[] { return unpacked_from_old + "; " + std::string(2'000'000, 'x') + "\n"; }}),
        .args = {"-i", "rom.bin", "-p", "bank1", "-o", "back.ini"},
        .status = 2,
        .err = changed_since,
@@ -1343,12 +1344,14 @@ std::vector<Row> unpack_replaces_rows() {
       // than is read: what follows that byte can't be seen, so the file
       // counts as changed, though the mark holds for what is read.
       {.what = "bitloom-unpack over its own file one byte longer than is read, a line added",
-       .setup = unpack_over("# Unpacked from " + std::string(1'048'203, 'x') +
-                            " by bitloom-unpack: one bank, 256 bytes per digit.\n"
-                            "# sum8 0x02, sum16 0xF002, sum32 0x0007F002, CRC-32 0xD581D788\n"
-                            "# Text mark 8072b5a7: bitloom-unpack replaces this file only while its other "
-                            "lines are as it wrote them\n" +
-                            unpacked_text.substr(unpacked_text.find("[Main]")) + "# my notes\n"),
+       .setup = unpack_over(LazyText{[] {
+         return "# Unpacked from " + std::string(1'048'203, 'x') +
+                " by bitloom-unpack: one bank, 256 bytes per digit.\n"
+                "# sum8 0x02, sum16 0xF002, sum32 0x0007F002, CRC-32 0xD581D788\n"
+                "# Text mark 8072b5a7: bitloom-unpack replaces this file only while its other "
+                "lines are as it wrote them\n" +
+                unpacked_text.substr(unpacked_text.find("[Main]")) + "# my notes\n";
+       }}),
        .args = {"-i", "rom.bin", "-p", "bank1", "-o", "back.ini"},
        .status = 2,
        .err = changed_since,

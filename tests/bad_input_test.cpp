@@ -506,11 +506,11 @@ void add_data_file_rows(std::vector<Row>* rows) {
       {"-o names a data file with [main]", "[main]\npack = bank0\n"},
       {"-o names a data file with [ Main ]", "[ Main ]\npack = bank0\n"},
   };
-  for (const auto& [what, text] : data_files) {
+  for (const auto& [what, data_text] : data_files) {
     rows->push_back(
         {.what = what,
          .setup =
-             [text](const fs::path& dir) {
+             [text = data_text](const fs::path& dir) {
                with_data(dir, good_data);
                write_file(dir / "clock.ini", text);
              },

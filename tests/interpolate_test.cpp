@@ -170,7 +170,7 @@ TEST(Substitute, CountsTheTextOnceWhateverTheDepth) {
   for (const Case& row : cases) {
     SCOPED_TRACE(row.what);
     const std::string got = expand(chain_file(row.depth, row.level));
-    const std::string expected = repeated(row.level, row.depth + 1u);
+    const std::string expected = repeated(row.level, static_cast<std::size_t>(row.depth) + 1);
     // Compared whole, but only a short start is shown: the texts are long.
     EXPECT_TRUE(got == expected) << got.size() << " bytes: " << got.substr(0, 80) << "; expected "
                                  << expected.size() << " bytes";

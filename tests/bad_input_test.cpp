@@ -2524,6 +2524,7 @@ std::vector<Row> kernel_taken_rows() {
 
 std::vector<Row> catalogue() {
   std::vector<Row> rows;
+  rows.reserve(512);
   for (const auto& group : {output_rows,
                             path_in_message_rows,
                             what_is_read_rows,
@@ -2647,9 +2648,9 @@ std::string why_not_here(const Row& row) {
 // A row's test name: its words joined by underscores ("output on /dev/full"
 // is output_on_dev_full). Two rows whose names come out alike stop the test
 // program at its start, so no row can hide another.
-std::string row_name(const ::testing::TestParamInfo<Row>& info) {
+std::string row_name(const ::testing::TestParamInfo<const Row*>& info) {
   std::string name;
-  for (const char c : info.param.what) {
+  for (const char c : info.param->what) {
     const unsigned char byte = static_cast<unsigned char>(c);
     if (std::isalnum(byte) != 0) {
       name += c;
@@ -2661,17 +2662,27 @@ std::string row_name(const ::testing::TestParamInfo<Row>& info) {
   return name;
 }
 
-// gtest prints a row by its words, not its bytes.
-void PrintTo(const Row& row, std::ostream* out) { *out << '"' << row.what << '"'; }
+// gtest prints a row by its words, not its address.
+void PrintTo(const Row* row, std::ostream* out) { *out << '"' << row->what << '"'; }
+
+// The rows are made once, and each test holds its row's address: a row is
+// large, and gtest copies its parameters several times over at every test
+// program's start, which under qemu-user cost most of each test's time.
+std::vector<const Row*> row_addresses() {
+  static const std::vector<Row> rows = catalogue();
+  std::vector<const Row*> addresses;
+  for (const Row& row : rows) addresses.push_back(&row);
+  return addresses;
+}
 
 // One test per row, so that ctest lists, times and spreads them, and a
 // failure names its row.
-class Catalogue : public ::testing::TestWithParam<Row> {};
+class Catalogue : public ::testing::TestWithParam<const Row*> {};
 
-INSTANTIATE_TEST_SUITE_P(BadInput, Catalogue, ::testing::ValuesIn(catalogue()), row_name);
+INSTANTIATE_TEST_SUITE_P(BadInput, Catalogue, ::testing::ValuesIn(row_addresses()), row_name);
 
 TEST_P(Catalogue, Row) {
-  const Row& row = GetParam();
+  const Row& row = *GetParam();
   SCOPED_TRACE(row.what);
   if (const std::string why = why_not_here(row); !why.empty()) GTEST_SKIP() << why;
   if (row.address_space_limit != RLIM_INFINITY && address_sanitizer) {

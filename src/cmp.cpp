@@ -76,8 +76,10 @@ bool read_record_file(std::string_view text, RecordFormat format, Operand* opera
         diagnostic_line(operand->name, {Severity::error, error.line, error.column, error.message}).c_str());
     return trouble_with(operand->name, "the " + name + " file can't be read");
   }
+  // Records that fill a 2732's 4096 bytes are a 2732's read, as the same
+  // bytes read as a binary are.
   const std::size_t size = records.bytes.size();
-  if (size != image_size) {
+  if (size != image_size && size != wide_read_size) {
     return trouble_with(operand->name, "its " + name + " records fill " + std::to_string(size) + " bytes (" +
                                            hex_address(0) + " to " + hex_address(size - 1) +
                                            "); a ROM image holds exactly " + std::to_string(image_size) +

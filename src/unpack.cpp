@@ -45,13 +45,17 @@ int unpack_steps(const UnpackPaths& paths, const StandardStreams& streams) {
     // refused by its size alone is looked into from its start; what was
     // read of any other is all there is to go by.
     std::uintmax_t size = 0;
-    const bool data_file = (image.size == 0 && declared_size(paths.input.fd, &size)
-                                ? file_kind(size, bytes_of(paths.input.fd))
-                                : file_kind(image.view())) == FileKind::lpc_data;
+    const FileKind kind = image.size == 0 && declared_size(paths.input.fd, &size)
+                              ? file_kind(size, bytes_of(paths.input.fd))
+                              : file_kind(image.view());
+    const char* what = kind == FileKind::lpc_data ? "; this is an LPC data file, which bitloom packs into one"
+                       : kind == FileKind::records
+                           ? "; this is a read-back saved as Intel HEX or S-records, which bitloom-cmp "
+                             "reads; bitloom-unpack reads the binary image"
+                           : "";
     return fail(quote_path(paths.input_path) + " holds " +
                 (too_large ? "more than " + std::to_string(image_size) : std::to_string(image.size)) +
-                " bytes; a ROM image holds exactly " + std::to_string(image_size) +
-                (data_file ? "; this is an LPC data file, which bitloom packs into one" : ""));
+                " bytes; a ROM image holds exactly " + std::to_string(image_size) + what);
   }
   const std::span<const std::uint8_t> rom(reinterpret_cast<const std::uint8_t*>(image.data.get()),
                                           image.size);

@@ -547,6 +547,18 @@ void add_data_file_rows(std::vector<Row>* rows) {
                           "exactly 2048; this is an LPC data file, which bitloom packs into one\n",
                    .binary = BITLOOM_UNPACK_BINARY,
                    .absent = {"back.ini"}});
+  // A read-back saved as Intel HEX: two records, an erased byte at 0 and
+  // the end (0x01 + 0xFF = 0x100: checksum 0x00).
+  rows->push_back(
+      {.what = "bitloom-unpack names an Intel HEX read-back for what it is",
+       .setup = [](const fs::path& dir) { write_file(dir / "dump.hex", ":01000000FF00\n:00000001FF\n"); },
+       .args = {"-i", "dump.hex", "-o", "back.ini"},
+       .status = 1,
+       .err = "bitloom-unpack: error: 'dump.hex' holds 26 bytes; a ROM image holds exactly 2048; this "
+              "is a read-back saved as Intel HEX or S-records, which bitloom-cmp reads; "
+              "bitloom-unpack reads the binary image\n",
+       .binary = BITLOOM_UNPACK_BINARY,
+       .absent = {"back.ini"}});
 
   // The other way: files that are no data file, whatever they spell.
   rows->push_back({.what = "an image file with [Main] only deeper than a key, inside its value, is replaced",

@@ -319,7 +319,7 @@ TEST(CmpBinary, StatusesAndWhatItSays) {
        2,
        "",
        "bitloom-cmp: back4k.bin: error: holds 4096 bytes, as a 2732 (4 KB) read gives: its halves differ, "
-       "and the first isn't the image expected; read the chip as a 2716 (2 KB)\n"},
+       "and the first isn't the other file's image; read the chip as a 2716 (2 KB)\n"},
       {{"back4k.bin"},
        2,
        "",

@@ -26,7 +26,7 @@ Bytes file_bytes(const std::string& name) {
   return Bytes(text.begin(), text.end());
 }
 
-TEST(HexRecords, TellsTheFormatByTheFirstLine) {
+TEST(HexRecords, TellsTheFormatByTheFirstLines) {
   struct Case {
     const char* what;
     std::string text;
@@ -48,6 +48,15 @@ TEST(HexRecords, TellsTheFormatByTheFirstLine) {
       {"S and no type", "SABCDEF0123\n", RecordFormat::none},
       {"blanks inside", ":10 00 00 00 FF\n", RecordFormat::none},
       {"a ROM image", std::string("\xFF\xFE\xFE\xFF") + std::string(2044, '\xFE'), RecordFormat::none},
+      // A bad character in the first record: the lines after it decide.
+      {"a bad digit in the first record, records after it",
+       ":10000000FG0F7C71EC4E7770218920D5BD149E3D89\n:00000001FF\n", RecordFormat::intel_hex},
+      {"a bad digit in an S-record file's header, records after it",
+       "S0030000FX\nS1050100A55AFA\nS5030001FB\n", RecordFormat::s_record},
+      {"a bad first record alone", ":10000000FG0F7C71EC4E7770218920D5BD149E3D89\n", RecordFormat::none},
+      {"a bad first record, then more text than records",
+       ":10000000FG0F7C71EC4E7770218920D5BD149E3D89\n:00000001FF\nsome\ntext\n", RecordFormat::none},
+      {"a bad first S-record, then Intel HEX records", "S0030000FX\n:00000001FF\n", RecordFormat::none},
       {"nothing", "", RecordFormat::none},
       {"blank lines only", "\n\n  \n", RecordFormat::none},
   };
@@ -281,6 +290,20 @@ TEST(HexRecordsEndToEnd, CmpReadsReadBacksInRecords) {
        "bitloom-cmp: past.hex: error: its Intel HEX records fill 2049 bytes (0x000 to 0x800); a ROM image "
        "holds "
        "exactly 2048, 0x000 to 0x7FF\n"},
+      // A bad character in the first record: still a record file, and the
+      // fault is named at its place, not taken for a binary of 5773 bytes.
+      {{"example.bin", "first-damaged.hex"},
+       2,
+       "",
+       "first-damaged.hex:1:11: error: 'G' is no hex digit; a record holds nothing else after its ':'\n"
+       "bitloom-cmp: first-damaged.hex: error: the Intel HEX file can't be read\n"},
+      // A 2732's read as records: 0xFFF written, the rest a gap of 0xFF, so
+      // both halves are the same blank, as a binary read of it would be.
+      {{"blank.bin", "wide.hex"},
+       0,
+       "wide.hex holds 4096 bytes, as a 2732 (4 KB) read gives: its two halves are the same, and the first "
+       "2048 bytes are compared\n",
+       ""},
   };
   TempDir dir;
   for (const char* name : {"example.bin", "example.hex", "example.srec"}) {
@@ -288,6 +311,13 @@ TEST(HexRecordsEndToEnd, CmpReadsReadBacksInRecords) {
   }
   write_file(dir.path / "damaged.hex", damaged_objcopy_file());
   write_file(dir.path / "past.hex", ":01080000AB4C\n" + intel_end);
+  std::string first_damaged = read_file(fs::path(test_data) / "example.hex");
+  ASSERT_EQ(first_damaged.substr(0, 11), ":10000000FF");
+  first_damaged[10] = 'G';
+  write_file(dir.path / "first-damaged.hex", first_damaged);
+  write_file(dir.path / "blank.bin", std::string(2048, '\xFF'));
+  // 01 + 0F + FF + 00 + FF = 0x20E: the checksum is 0x100 - 0x0E = 0xF2.
+  write_file(dir.path / "wide.hex", ":010FFF00FFF2\n" + intel_end);
   for (const Case& row : cases) {
     SCOPED_TRACE(row.args[0] + " " + row.args[1]);
     const Outcome result = run_in(dir.path, row.args, {.binary = cmp_binary});

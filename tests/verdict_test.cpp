@@ -159,7 +159,8 @@ TEST(ChipVerdict, NamesTheFaultThatExplainsEveryDifference) {
        "partly programmed: from 0x0600 on, the chip reads blank (0xFF)"},
       {"a 2716 read as a 2732, A11 not wired", read_as_2732(unchanged, unchanged), halves_same, "", ""},
       {"a 2716's image in a 2732's first half", read_as_2732(unchanged, blank),
-       "as a 2732 (4 KB) read gives: its first 2048 bytes are the image expected, and only they are compared",
+       "as a 2732 (4 KB) read gives: its first 2048 bytes are the other file's image, and only they are "
+       "compared",
        "", ""},
       {"a blank chip read as a 2732", read_as_2732(blank, blank), halves_same,
        "first difference at 0x0001; 2040 bytes differ",
@@ -364,9 +365,10 @@ TEST(WideRead, SaysWhatTheSizeMeansWhenTheFirstHalfIsNotTheChip) {
   read.insert(read.end(), 2048, 0xFF);
   std::string why;
   EXPECT_FALSE(first_half_stands_for_chip(read, expected, &why));
-  EXPECT_EQ(why,
-            "as a 2732 (4 KB) read gives: its halves differ, and the first isn't the image expected; read "
-            "the chip as a 2716 (2 KB)");
+  EXPECT_EQ(
+      why,
+      "as a 2732 (4 KB) read gives: its halves differ, and the first isn't the other file's image; read "
+      "the chip as a 2716 (2 KB)");
   EXPECT_FALSE(first_half_stands_for_chip(read, {}, &why));
   EXPECT_EQ(why,
             "as a 2732 (4 KB) read gives: its halves differ, and there is no image to compare the first "

@@ -25,9 +25,10 @@ const OptionTable& cmp_options() {
                                    "and digits it holds",
                                    ""}},
                                  "FILE1 and FILE2 are each a ROM image of 2048 bytes (or a 2732's read of\n"
-                                 "4096), or an LPC data file (a file with a line that is [Main]), packed\n"
-                                 "as bitloom packs it; - is standard input. FILE1 is what is expected,\n"
-                                 "FILE2 what was found, but an LPC data file is always what is expected.\n"
+                                 "4096), as a binary or as Intel HEX or S-records, or an LPC data file (a\n"
+                                 "file with a line that is [Main]), packed as bitloom packs it; - is\n"
+                                 "standard input. FILE1 is what is expected, FILE2 what was found, but\n"
+                                 "an LPC data file is always what is expected.\n"
                                  "With FILE1 alone, its pack mode, digit lengths and checksums are shown.\n"
                                  "Status 0: the same (or one file shown), 1: different, 2: trouble.\n",
                                  "FILE1 [FILE2]"};

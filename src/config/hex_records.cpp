@@ -27,6 +27,10 @@ std::string hex(std::size_t value, int width) {
   return text;
 }
 
+// How many of a file's first lines that aren't blank tell whether a first
+// line that begins as a record but holds a bad character is one.
+constexpr std::size_t records_looked_at = 16;
+
 // The first line of `text` that isn't blank, without its blanks.
 std::string_view first_line(std::string_view text) {
   while (!text.empty()) {
@@ -238,12 +242,32 @@ bool read_s_line(Filling& f, const RecordLine& line, std::size_t* data_records, 
 }  // namespace
 
 RecordFormat hex_record_kind(std::string_view text) {
-  const std::string_view line = first_line(text);
+  const std::string_view first = first_line(text);
   // The shortest records: ":00000001FF" and "S0030000FC".
-  if (line.size() >= 11 && line[0] == ':' && all_hex(line.substr(1))) return RecordFormat::intel_hex;
-  if (line.size() >= 10 && line[0] == 'S' && line[1] >= '0' && line[1] <= '9' && all_hex(line.substr(2)))
-    return RecordFormat::s_record;
-  return RecordFormat::none;
+  RecordFormat format = RecordFormat::none;
+  if (first.size() >= 11 && first[0] == ':') format = RecordFormat::intel_hex;
+  if (first.size() >= 10 && first[0] == 'S' && first[1] >= '0' && first[1] <= '9')
+    format = RecordFormat::s_record;
+  if (format == RecordFormat::none) return format;
+  const std::size_t lead = format == RecordFormat::intel_hex ? 1 : 2;
+  if (all_hex(first.substr(lead))) return format;
+  // A first record with a bad character still begins a record file when
+  // most of the lines that follow are records of its format: the fault is
+  // then the reader's to name at its line, as one on any later line is.
+  std::size_t lines = 0;
+  std::size_t records = 0;
+  while (!text.empty() && lines < records_looked_at) {
+    std::size_t next = 0;
+    const std::string_view line = trim_blanks(text.substr(0, line_length(text, &next)));
+    text.remove_prefix(next);
+    if (line.empty()) continue;
+    ++lines;
+    if (line.size() > lead && line[0] == first[0] && (lead == 1 || (line[1] >= '0' && line[1] <= '9')) &&
+        all_hex(line.substr(lead))) {
+      ++records;
+    }
+  }
+  return records > 0 && 2 * records >= lines ? format : RecordFormat::none;
 }
 
 const char* record_format_name(RecordFormat format) {

@@ -15,8 +15,10 @@ enum class RecordFormat { none, intel_hex, s_record };
 
 /// The record format `text` is written in, told by its first line that
 /// isn't blank: ':' and hex digits only is Intel HEX; 'S', a digit and hex
-/// digits only is an S-record. Any other text, an LPC data file or a binary
-/// image, is `none`. Only that line is looked at: a fault further on is the
+/// digits only is an S-record. A first line that begins so but holds
+/// another character counts too when at least half of the first 16 lines
+/// that aren't blank are records of that format. Any other text, an LPC
+/// data file or a binary image, is `none`. A fault in a record is the
 /// reader's to report, with its line.
 RecordFormat hex_record_kind(std::string_view text);
 

@@ -14,12 +14,12 @@ bool first_half_stands_for_chip(std::span<const std::uint8_t> read, std::span<co
     return true;
   }
   if (std::equal(first.begin(), first.end(), expected.begin(), expected.end())) {
-    *why = size + "its first 2048 bytes are the image expected, and only they are compared";
+    *why = size + "its first 2048 bytes are the other file's image, and only they are compared";
     return true;
   }
   *why = size + "its halves differ, and " +
          (expected.empty() ? std::string("there is no image to compare the first with")
-                           : std::string("the first isn't the image expected")) +
+                           : std::string("the first isn't the other file's image")) +
          "; read the chip as a 2716 (2 KB)";
   return false;
 }

@@ -16,8 +16,9 @@ namespace bitloom {
 inline constexpr std::size_t wide_read_size = 2 * image_size;
 
 /// Whether the first 2048 bytes of a 4096-byte `read` stand for the chip:
-/// when its two halves are the same, or its first half is `expected` (empty
-/// when there is nothing to compare with). `why` says which, or, when
+/// when its two halves are the same, or its first half is `expected`, the
+/// other file's image, whichever side that is (empty when there is nothing
+/// to compare with). `why` says which, or, when
 /// neither, what 4096 bytes mean, in words that follow "holds 4096 bytes, ".
 bool first_half_stands_for_chip(std::span<const std::uint8_t> read, std::span<const std::uint8_t> expected,
                                 std::string* why);

@@ -58,6 +58,11 @@ bool pack_operand(TextBuffer text, Operand* operand) {
   return true;
 }
 
+void print(const std::string& line) {
+  print_text(stdout, line);
+  print_text(stdout, "\n");
+}
+
 std::string hex_address(std::size_t address) {
   char text[24];
   std::snprintf(text, sizeof text, "0x%03zX", address);
@@ -84,6 +89,14 @@ bool read_record_file(std::string_view text, RecordFormat format, Operand* opera
                                            hex_address(0) + " to " + hex_address(size - 1) +
                                            "); a ROM image holds exactly " + std::to_string(image_size) +
                                            ", " + hex_address(0) + " to " + hex_address(image_size - 1));
+  }
+  // A gap may be what explains a difference: the chip's bytes there were
+  // never in the file.
+  if (records.written < size) {
+    const std::size_t gap = size - records.written;
+    print(escape_path(operand->name) + ": no record writes " + std::to_string(gap) + " of its " +
+          std::to_string(size) + " bytes, the first at " + hex_address(records.first_gap) +
+          "; they read as 0xFF, as an erased chip's");
   }
   operand->image = std::move(records.bytes);
   return true;
@@ -128,11 +141,6 @@ std::string banks_text(const PackMode& mode) {
 
 std::string mode_text(const PackMode& mode) {
   return banks_text(mode) + ", " + std::to_string(mode.bank_len) + " bytes per digit";
-}
-
-void print(const std::string& line) {
-  print_text(stdout, line);
-  print_text(stdout, "\n");
 }
 
 // A 2732's read of the chip: its first 2048 bytes when they stand for the

@@ -278,6 +278,13 @@ TEST(HexRecordsEndToEnd, CmpReadsReadBacksInRecords) {
       {{"example.bin", "example.hex"}, 0, "", ""},
       {{"example.srec", "example.bin"}, 0, "", ""},
       {{"example.hex", "example.srec"}, 0, "", ""},
+      // srec_cat left 0x100 to 0x17F out: they read as 0xFF, and a note
+      // says so, since the chip's bytes there were never in the file.
+      {{"gapped.bin", "example-gap.hex"},
+       0,
+       "example-gap.hex: no record writes 128 of its 2048 bytes, the first at 0x100; they read as 0xFF, as "
+       "an erased chip's\n",
+       ""},
       {{"damaged.hex", "example.bin"},
        2,
        "",
@@ -301,16 +308,21 @@ TEST(HexRecordsEndToEnd, CmpReadsReadBacksInRecords) {
       // both halves are the same blank, as a binary read of it would be.
       {{"blank.bin", "wide.hex"},
        0,
+       "wide.hex: no record writes 4095 of its 4096 bytes, the first at 0x000; they read as 0xFF, as an "
+       "erased chip's\n"
        "wide.hex holds 4096 bytes, as a 2732 (4 KB) read gives: its two halves are the same, and the first "
        "2048 bytes are compared\n",
        ""},
   };
   TempDir dir;
-  for (const char* name : {"example.bin", "example.hex", "example.srec"}) {
+  for (const char* name : {"example.bin", "example.hex", "example.srec", "example-gap.hex"}) {
     write_file(dir.path / name, read_file(fs::path(test_data) / name));
   }
   write_file(dir.path / "damaged.hex", damaged_objcopy_file());
   write_file(dir.path / "past.hex", ":01080000AB4C\n" + intel_end);
+  std::string gapped = read_file(fs::path(test_data) / "example.bin");
+  std::fill(gapped.begin() + 0x100, gapped.begin() + 0x180, '\xFF');
+  write_file(dir.path / "gapped.bin", gapped);
   std::string first_damaged = read_file(fs::path(test_data) / "example.hex");
   ASSERT_EQ(first_damaged.substr(0, 11), ":10000000FF");
   first_damaged[10] = 'G';

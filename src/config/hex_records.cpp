@@ -312,6 +312,9 @@ bool read_hex_records(std::string_view text, RecordFormat format, RecordImage* i
                 "save the read-back again");
   }
   image->bytes.resize(std::max(f.end, image_size));
+  const auto gap =
+      std::find(f.writer.begin(), f.writer.begin() + static_cast<std::ptrdiff_t>(image->bytes.size()), 0u);
+  image->first_gap = static_cast<std::size_t>(gap - f.writer.begin());
   return true;
 }
 

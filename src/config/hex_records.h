@@ -36,6 +36,8 @@ struct RecordImage {
   /// an erased chip holds, as programmer software fills it.
   std::vector<std::uint8_t> bytes;
   std::size_t written = 0;  ///< addresses that a record writes
+  /// The first address no record writes, or bytes.size() when there is none.
+  std::size_t first_gap = 0;
 };
 
 /// Why a record file can't be read: where, and what to do.

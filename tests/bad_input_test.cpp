@@ -119,6 +119,7 @@ struct Row {
   std::string stdout_path{};                // stdout there (/dev/full), not captured
   std::string stderr_path{};                // stderr there, not captured
   bool append = false;                      // both appended to (>>), not emptied
+  bool stderr_into_stdout = false;          // 2>&1: stderr shares stdout's file and offset
   bool needs_root = false;                  // other users, groups, security attributes
   std::vector<gid_t> groups{};              // the unprivileged user's groups
   const char* tool = nullptr;               // a program the setup needs
@@ -2298,6 +2299,35 @@ std::vector<Row> stream_is_input_rows() {
   };
 }
 
+// good_image with a bad bit in Bank1's lead byte: bitloom-unpack reads it
+// with a warning.
+void with_bad_bit_image(const fs::path& dir) { write_file(dir / "rom.bin", "\xFE" + good_image.substr(1)); }
+
+const std::string bad_bit_warning =
+    "bitloom-unpack: warning: Bank1 at offset 0 begins with 0xFE, not 0xFF: one bit is off, as a bad bit of "
+    "the chip reads; its digits are read all the same\n";
+// What bitloom-unpack -i rom.bin -p bank1 makes of that image: the digits of
+// good_image, with checksums one less, and the text mark worked out with
+// zlib.
+const std::string unpacked_bad_bit_text =
+    "# Unpacked from rom.bin by bitloom-unpack: one bank, 256 bytes per digit.\n"
+    "# sum8 0x01, sum16 0xF001, sum32 0x0007F001, CRC-32 0x5D376DEB\n"
+    "# Text mark b3c6f08a: bitloom-unpack replaces this file only while its other lines are as it wrote "
+    "them\n" +
+    unpacked_text.substr(unpacked_text.find("[Main]"));
+
+// What bitloom-unpack prints refusing `-o output` that is standard error's file.
+std::string both_refused(const std::string& output) {
+  return "usage: bitloom-unpack [-h] [-i [IMAGE]] [-o [OUTPUT]] [-p [MODE]] [-f]\n"
+         "bitloom-unpack: error: argument -o/--output: '" +
+         output + "' is standard error, which carries the messages; can't write the LPC data file to it\n";
+}
+
+// A check that both.txt holds `text` and nothing else.
+std::function<void(const fs::path&)> both_txt_holds(const std::string& text) {
+  return [text](const fs::path& dir) { EXPECT_EQ(read_file(dir / "both.txt"), text); };
+}
+
 // -o never takes the file the warnings go to.
 std::vector<Row> output_is_stderr_rows() {
   return {
@@ -2338,16 +2368,57 @@ std::vector<Row> output_is_stderr_rows() {
            [](const fs::path& dir) {
              EXPECT_NE(read_file(dir / "log.txt").find("'log.txt' is standard error"), std::string::npos);
            }},
+      // With both streams in one file (>both.txt 2>&1), a path to that file
+      // would be written from its start, over the warning already there:
+      // every spelling of it is refused, and the file keeps what standard
+      // error put in it, the usage line and the error alone.
       {.what = "bitloom-unpack to /dev/stdout with standard error there too",
-       .setup = [](const fs::path& dir) { write_file(dir / "rom.bin", good_image); },
+       .setup = with_bad_bit_image,
        .args = {"-i", "rom.bin", "-p", "bank1", "-o", "/dev/stdout"},
-       .status = 0,
-       .after = After::new_image,
-       .image = "both.txt",
+       .status = 2,
        .binary = BITLOOM_UNPACK_BINARY,
-       .expected = unpacked_text,
        .stdout_path = "both.txt",
-       .stderr_path = "both.txt"},
+       .stderr_into_stdout = true,
+       .check = both_txt_holds(both_refused("/dev/stdout"))},
+      {.what = "bitloom-unpack to /dev/stderr with standard output there too",
+       .setup = with_bad_bit_image,
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", "/dev/stderr"},
+       .status = 2,
+       .binary = BITLOOM_UNPACK_BINARY,
+       .stdout_path = "both.txt",
+       .stderr_into_stdout = true,
+       .check = both_txt_holds(both_refused("/dev/stderr"))},
+      {.what = "bitloom-unpack to the file both streams go to",
+       .setup = with_bad_bit_image,
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", "both.txt"},
+       .status = 2,
+       .binary = BITLOOM_UNPACK_BINARY,
+       .stdout_path = "both.txt",
+       .stderr_into_stdout = true,
+       .check = both_txt_holds(both_refused("both.txt"))},
+      // The file a run wrote, with its log appended (>>both.txt 2>&1).
+      {.what = "bitloom-unpack over its own file with both streams appended to it",
+       .setup =
+           [](const fs::path& dir) {
+             with_bad_bit_image(dir);
+             write_file(dir / "both.txt", unpacked_bad_bit_text);
+           },
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", "both.txt"},
+       .status = 2,
+       .binary = BITLOOM_UNPACK_BINARY,
+       .stdout_path = "both.txt",
+       .append = true,
+       .stderr_into_stdout = true,
+       .check = both_txt_holds(unpacked_bad_bit_text + both_refused("both.txt"))},
+      // -o - writes through standard output itself, after the warning.
+      {.what = "bitloom-unpack to standard output with standard error there too",
+       .setup = with_bad_bit_image,
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", "-"},
+       .status = 0,
+       .binary = BITLOOM_UNPACK_BINARY,
+       .stdout_path = "both.txt",
+       .stderr_into_stdout = true,
+       .check = both_txt_holds(bad_bit_warning + unpacked_bad_bit_text)},
       {.what = "bitloom-unpack to /dev/null with standard error there too",
        .setup = [](const fs::path& dir) { write_file(dir / "rom.bin", good_image); },
        .args = {"-i", "rom.bin", "-p", "bank1", "-o", "/dev/null"},
@@ -2719,6 +2790,7 @@ TEST_P(Catalogue, Row) {
                             ? row.stderr_path
                             : (dir.path / row.stderr_path).string();
   options.append = row.append;
+  options.stderr_into_stdout = row.stderr_into_stdout;
   options.stdin_never_ends = row.stdin_never_ends;
   options.stderr_broken = row.stderr_broken;
   options.traced = row.traced;

@@ -436,6 +436,46 @@ std::vector<DiagnosticCase> cases() {
        1,
        "Error: [Bank0] Digit1 (line 6): a '%' must be written '%%' or start '%(name)s', got '%' in 'Digit1' "
        "(line 6)"},
+      // The same for a bad item on a later line when a '%' stands before
+      // it in the value: a reference, '%%', or one in a remark line.
+      {"a bad item on a later line, after a reference",
+       "[Main]\npack = bank0\n[Bank0]\nx = 1\nDigit1 = %(x)s,\n  2,\n  zz\n",
+       {"bitloom.ini:7:3: error: [Bank0] Digit1: 'zz' is not a number" + item_hint},
+       1,
+       "Error: [Bank0] Digit1 (line 7): 'zz' is not a number"},
+      {"a missing comma on a later line, after a reference",
+       "[Main]\npack = bank0\n[Bank0]\nx = 1\nDigit1 = %(x)s,\n  2,\n  3 4\n",
+       {"bitloom.ini:7:3: error: [Bank0] Digit1: '3 4' is not a number: a comma is missing between '3' and "
+        "'4'"},
+       1,
+       "Error: [Bank0] Digit1 (line 7): '3 4' is not a number (items are separated by commas)"},
+      // "2%%" is the item '2%', itself no number: the first fault.
+      {"'%%' on a later line, and a bad item after it",
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 = 1,\n  2%%,\n  zz\n",
+       {"bitloom.ini:5:3: error: [Bank0] Digit1: '2%' is not a number" + item_hint,
+        "bitloom.ini:6:3: error: [Bank0] Digit1: 'zz' is not a number" + item_hint},
+       1,
+       "Error: [Bank0] Digit1 (line 5): '2%' is not a number"},
+      {"a bad item on a later line, after a remark line with a '%'",
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 = 1,\n  # 50% duty\n  2,\n  zz\n",
+       {"bitloom.ini:7:3: error: [Bank0] Digit1: 'zz' is not a number" + item_hint},
+       1,
+       "Error: [Bank0] Digit1 (line 7): 'zz' is not a number"},
+      // An item written in another key: the line of the reference that
+      // brings it in, where the diagnostic stands.
+      {"an item taken through %(name)s on a later line",
+       "[DEFAULT]\nstop = 0x0F, 0o9\n[Main]\npack = bank1\n[Bank1]\nDigit4 = 1,\n  %(stop)s\n",
+       {"bitloom.ini:7:3: error: [Bank1] Digit4: '0o9' is not a number" + item_hint,
+        "bitloom.ini:2:14: note: the item is written here, in 'stop', and reaches Digit4 through %(name)s"},
+       1,
+       "Error: [Bank1] Digit4 (line 7): '0o9' is not a number"},
+      // An item made of two keys' text has no one place: both name the key.
+      {"an item made of two keys' text on a later line",
+       "[Main]\npack = bank0\n[Bank0]\nx = G\nDigit5 = 1,\n  0x%(x)s\n",
+       {"bitloom.ini:5:1: error: [Bank0] Digit5: '0xG' is not a number" + item_hint +
+        " (the item is made of text from more than one key)"},
+       1,
+       "Error: [Bank0] Digit5 (line 5): '0xG' is not a number"},
       {"a missing key on a continuation line",
        "[Main]\npack = bank0\n[Bank0]\nDigit1 = 1,\n  %(nope)s\n",
        {"bitloom.ini:5:3: error: %(nope)s names no key in [Bank0] or [DEFAULT]; add the key there, or mend "

@@ -232,9 +232,10 @@ struct RunOptions {
   std::vector<int> closed{};                   ///< standard descriptors closed at start
   std::string stdout_path{};                   ///< a file stdout goes to, uncaptured (/dev/full)
   std::string stderr_path{};                   ///< a file stderr goes to, uncaptured
-  bool append = false;            ///< stdout_path and stderr_path are appended to, as >> does, not emptied
-  bool stdin_never_ends = false;  ///< stdin is a pipe that stays open and empty
-  bool stderr_broken = false;     ///< stderr is a pipe nobody reads: writing to it raises SIGPIPE
+  bool append = false;              ///< stdout_path and stderr_path are appended to, as >> does, not emptied
+  bool stderr_into_stdout = false;  ///< stderr shares stdout's open file and offset, as 2>&1 does
+  bool stdin_never_ends = false;    ///< stdin is a pipe that stays open and empty
+  bool stderr_broken = false;       ///< stderr is a pipe nobody reads: writing to it raises SIGPIPE
   /// Runs under strace, logging these system calls ("fsync,rename") into
   /// Outcome::calls, and tampering with them as `inject` says
   /// ("fsync:signal=TERM:when=1").
@@ -321,7 +322,9 @@ inline Outcome run_in(const fs::path& dir, const std::vector<std::string>& args,
     const fs::path stderr_path = options.stderr_path.empty() ? err_path : fs::path(options.stderr_path);
     const int mode = options.append ? O_APPEND : O_TRUNC;
     const int out = ::open(stdout_path.c_str(), O_WRONLY | O_CREAT | mode, 0666);
-    const int err = ::open(stderr_path.c_str(), O_WRONLY | O_CREAT | mode, 0666);
+    // A duplicate shares the open file and its offset, as the shell's 2>&1 makes it.
+    const int err = options.stderr_into_stdout ? ::dup(out)
+                                               : ::open(stderr_path.c_str(), O_WRONLY | O_CREAT | mode, 0666);
     if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
         ::chdir(dir.c_str()) != 0) {
       ::_exit(126);

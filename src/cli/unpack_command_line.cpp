@@ -118,10 +118,11 @@ UnpackCommandLine check_unpack_command_line(const ParsedWords& words) {
                                                "' is the image itself; refusing to overwrite it");
   }
   // The messages go to standard error: a file there would get the text in
-  // their place, and lose them. Standard output's file takes the text, as
-  // it does without -o, even when standard error goes there too.
-  if (!paths.output_path.empty() && is_standard_error(paths.output.handle.fd) &&
-      !is_standard_output(paths.output.handle.fd)) {
+  // their place, and lose them. That holds when standard output goes there
+  // too (`-o log.txt >log.txt 2>&1`): the file opened by its path is
+  // replaced, or written from its start, over the messages already in it.
+  // `-o -` writes through standard output itself, after them.
+  if (!paths.output_path.empty() && is_standard_error(paths.output.handle.fd)) {
     return stop(CommandLineOutcome::error, "argument " + option_label(option_for(unpack_options(), 'o')) +
                                                ": '" + paths.output_path +
                                                "' is standard error, which carries the messages; can't write "

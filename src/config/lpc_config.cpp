@@ -159,10 +159,9 @@ bool read_digits(const Config& config, const PackMode& mode, BankData* bank_data
         continue;
       }
       if (finish_digit_list(reader)) continue;
-      // Without a '%' the text is the value as it stands, and a fault can
-      // be traced to its own line; after substitution only the key line is sure.
-      const bool plain = raw_value(*entry).find('%') == std::string_view::npos;
-      const std::size_t line = plain ? file_line(*entry, reader.error.value_line) : entry->line;
+      // The report line names the line the diagnostic names, wherever in
+      // the value the fault is and whatever references come before it.
+      const std::size_t line = value_fault_place(config, *section, *entry, reader.error, column).line;
       first(entry_label(bank, *entry, line, from_default) + reader.error.reason);
 
       const std::string label = key_label(bank, key_name(*entry)) + ": ";
@@ -175,19 +174,7 @@ bool read_digits(const Config& config, const PackMode& mode, BankData* bank_data
         if (error.at != nullptr && std::find(reported.begin(), reported.end(), error.at) != reported.end())
           continue;
         if (error.at != nullptr) reported.push_back(error.at);
-        if (error.from == entry && error.at != nullptr) {
-          add_error(diagnostics, line_at(*entry, error.at), column_in(config.text.view(), error.at),
-                    label + error.message);
-        } else if (error.from != nullptr && error.at != nullptr) {
-          // The item is written in a key that the value takes through
-          // %(name)s: the error stands at the reference, and notes follow
-          // the references to where the item is written, as a compiler
-          // follows a macro's expansion.
-          report_through_references(config, *section, *entry, error, column, label, diagnostics);
-        } else {
-          add_error(diagnostics, entry->line, column,
-                    label + error.message + " (the item is made of text from more than one key)");
-        }
+        report_value_fault(config, *section, *entry, error, column, label, diagnostics);
       }
     }
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "config/interpolate.h"
@@ -60,20 +61,49 @@ std::vector<Hop> reference_path(const Config& config, const ConfigSection& secti
   return {};
 }
 
+constexpr std::size_t max_hops = 4;  // the notes that trace a substituted item stop after these
+
+// One place for where a fault stands, and the references that lead to it
+// when it is written in another key: the report line and the diagnostic
+// both take it from here.
+struct Traced {
+  FilePlace place;
+  std::vector<Hop> path;  // empty unless the item is written in another key
+};
+
+Traced trace(const Config& config, const ConfigSection& section, const ConfigEntry& entry,
+             const ValueFault& error, std::size_t column) {
+  const std::string_view text = config.text.view();
+  if (error.from == nullptr || error.at == nullptr) return {{entry.line, column}, {}};
+  if (error.from == &entry) return {{line_at(entry, error.at), column_in(text, error.at)}, {}};
+  std::vector<Hop> path = reference_path(config, section, entry, *error.from, max_hops);
+  if (path.empty()) return {{entry.line, column}, {}};
+  const FilePlace place{line_at(entry, path[0].reference), column_in(text, path[0].reference)};
+  return {place, std::move(path)};
+}
+
 }  // namespace
 
-void report_through_references(const Config& config, const ConfigSection& section, const ConfigEntry& entry,
-                               const ValueFault& error, std::size_t column, const std::string& label,
-                               Diagnostics* diagnostics) {
-  constexpr std::size_t max_hops = 4;  // the notes that trace a substituted item stop after these
-  const std::vector<Hop> path = reference_path(config, section, entry, *error.from, max_hops);
-  const std::string_view text = config.text.view();
-  if (path.empty()) {
-    add_error(diagnostics, entry.line, column, label + error.message);
-  } else {
-    add_error(diagnostics, line_at(entry, path[0].reference), column_in(text, path[0].reference),
-              label + error.message);
+FilePlace value_fault_place(const Config& config, const ConfigSection& section, const ConfigEntry& entry,
+                            const ValueFault& error, std::size_t column) {
+  return trace(config, section, entry, error, column).place;
+}
+
+void report_value_fault(const Config& config, const ConfigSection& section, const ConfigEntry& entry,
+                        const ValueFault& error, std::size_t column, const std::string& label,
+                        Diagnostics* diagnostics) {
+  const Traced traced = trace(config, section, entry, error, column);
+  if (error.from == nullptr || error.at == nullptr) {
+    add_error(diagnostics, traced.place.line, traced.place.column,
+              label + error.message + " (the item is made of text from more than one key)");
+    return;
   }
+  add_error(diagnostics, traced.place.line, traced.place.column, label + error.message);
+  if (error.from == &entry) return;
+  // The item is written in a key that the value takes through %(name)s:
+  // notes follow the references to where it is written.
+  const std::string_view text = config.text.view();
+  const std::vector<Hop>& path = traced.path;
   for (std::size_t hop = 1; hop < path.size(); ++hop) {
     add_note(diagnostics, line_at(*path[hop].in, path[hop].reference), column_in(text, path[hop].reference),
              "by way of " + quote(key_name(*path[hop].in)) + ", which takes " +

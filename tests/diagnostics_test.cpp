@@ -361,8 +361,8 @@ std::vector<DiagnosticCase> cases() {
       {"a value's line indented with non-breaking spaces",
        "[Main]\npack = bank0\n[Bank0]\nDigit1 = 1,\n\xC2\xA0\xC2\xA0"
        "2\n",
-       {"bitloom.ini:5:1: error: '\\xC2\\xA0\\xC2\\xA02' is neither a [section] header nor a key = value line; "
-        "a value's lines must be indented deeper than its key; " +
+       {"bitloom.ini:5:1: error: '\\xC2\\xA0\\xC2\\xA02' is neither a [section] header nor a key = value "
+        "line; a value's lines must be indented deeper than its key; " +
         no_break_hint},
        1,
        "Error: wrong config format"},

@@ -24,6 +24,14 @@ std::vector<std::string> warnings_of(const std::string& file) {
   return out;
 }
 
+// What a name that is read but for a non-breaking space is told of it.
+const std::string no_break_hint =
+    "'\\xC2\\xA0' is a non-breaking space (U+00A0), as text copied from a PDF or a web page has; type a "
+    "plain space in its place";
+const std::string narrow_no_break_hint =
+    "'\\xE2\\x80\\xAF' is a narrow non-breaking space (U+202F), as text copied from a PDF or a web page "
+    "has; type a plain space in its place";
+
 struct LintCase {
   const char* what;
   std::string file;
@@ -32,9 +40,6 @@ struct LintCase {
 
 TEST(WarnAboutNearMisses, WarnsAboutNamesOneSlipAway) {
   const std::string exact = "; section names are matched exactly";
-  const std::string no_break_hint =
-      "'\\xC2\\xA0' is a non-breaking space (U+00A0), as text copied from a PDF or a web page has; type "
-      "a plain space in its place";
   const LintCase cases[] = {
       {"the names a run reads",
        "[DEFAULT]\nDigit1 = 1\n[Main]\npack = bank0\n[Bank0]\nDIGIT8 = 2\n[Bank1]\n",
@@ -104,9 +109,7 @@ TEST(WarnAboutNearMisses, WarnsAboutNamesOneSlipAway) {
        "Dig\xC2\xA0it1 = 3\nDigit9\xC2\xA0= 4\n[Bank1]\n  Digit8 \xC2\xA0 \xC2\xA0= 5\n[Notes]\n"
        "Digit2\xC2\xA0= 6\n",
        {"2:1: key 'pack\\xC2\\xA0' in [DEFAULT] is never read as 'pack': " + no_break_hint,
-        "3:1: key '\\xE2\\x80\\xAFdigit4' in [DEFAULT] is never read as 'Digit4': '\\xE2\\x80\\xAF' is a "
-        "narrow non-breaking space (U+202F), as text copied from a PDF or a web page has; type a plain space "
-        "in its place",
+        "3:1: key '\\xE2\\x80\\xAFdigit4' in [DEFAULT] is never read as 'Digit4': " + narrow_no_break_hint,
         "12:3: key 'Digit8 \\xC2\\xA0 \\xC2\\xA0' in [Bank1] is never read as 'Digit8': " + no_break_hint}},
       {"a section that is read but for a non-breaking space",
        "[Main]\npack = bank0\n[\xC2\xA0Main]\n[Bank1 \xC2\xA0]\n[bank0\xC2\xA0]\n[Ba\xC2\xA0nk0]\n",
@@ -158,10 +161,10 @@ TEST(WarnAboutNearMisses, LeavesHelperKeysAlone) {
 TEST(NoteNearMisses, NotesSlipsOfMainAndPack) {
   Config config;
   ConfigError err;
-  ASSERT_TRUE(testing::parse_into(
-      "[DEFAULT]\nPakc = 1\n\xE2\x80\xAFPACK = 3\n[main]\n[Main ]\n[Bank0]\n[Mainly]\n[\xC2\xA0Main]\n[Main]\n"
-      "pcak = 2\npack\xC2\xA0= 4\n",
-      "t", &config, &err));
+  ASSERT_TRUE(
+      testing::parse_into("[DEFAULT]\nPakc = 1\n\xE2\x80\xAFPACK = 3\n[main]\n[Main ]\n[Bank0]\n"
+                          "[Mainly]\n[\xC2\xA0Main]\n[Main]\npcak = 2\npack\xC2\xA0= 4\n",
+                          "t", &config, &err));
   Diagnostics diagnostics;
   note_near_misses_of_main(config, &diagnostics);
   note_near_misses_of_pack(config, config.sections.at("Main"), &diagnostics);
@@ -170,18 +173,16 @@ TEST(NoteNearMisses, NotesSlipsOfMainAndPack) {
     EXPECT_EQ(d.severity, Severity::note);
     got.push_back(std::to_string(d.line) + ":" + std::to_string(d.column) + ": " + d.message);
   }
-  const std::string hint = ", as text copied from a PDF or a web page has; type a plain space in its place";
-  EXPECT_EQ(got, (std::vector<std::string>{
-                     "4:1: [main] differs only in case from [Main]",
-                     "5:1: [Main ] differs only in blanks from [Main]",
-                     "8:1: [\xC2\xA0Main] is never read as [Main]: '\\xC2\\xA0' is a non-breaking space (U+00A0)" +
-                         hint,
-                     "10:1: 'pcak' is one typo away from 'pack'",
-                     "11:1: 'pack\\xC2\\xA0' is never read as 'pack': '\\xC2\\xA0' is a non-breaking space "
-                     "(U+00A0)" + hint,
-                     "2:1: 'Pakc' is one typo away from 'pack'",
-                     "3:1: '\\xE2\\x80\\xAFPACK' is never read as 'pack': '\\xE2\\x80\\xAF' is a narrow "
-                     "non-breaking space (U+202F)" + hint}));
+  const std::vector<std::string> expected = {
+      "4:1: [main] differs only in case from [Main]",
+      "5:1: [Main ] differs only in blanks from [Main]",
+      "8:1: [\xC2\xA0Main] is never read as [Main]: " + no_break_hint,
+      "10:1: 'pcak' is one typo away from 'pack'",
+      "11:1: 'pack\\xC2\\xA0' is never read as 'pack': " + no_break_hint,
+      "2:1: 'Pakc' is one typo away from 'pack'",
+      "3:1: '\\xE2\\x80\\xAFPACK' is never read as 'pack': " + narrow_no_break_hint,
+  };
+  EXPECT_EQ(got, expected);
 }
 
 }  // namespace

@@ -199,7 +199,8 @@ void feed_line(Reader& r, std::string_view line) {
     return;
   }
   if (!r.in_section) {
-    fail_line(r, body, quote(body) + " stands before any section header; put a header such as [Main] above it");
+    fail_line(r, body,
+              quote(body) + " stands before any section header; put a header such as [Main] above it");
     return;
   }
   if (shape.sign == std::string_view::npos) {

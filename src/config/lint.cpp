@@ -176,10 +176,10 @@ void warn_about_near_misses(const Config& config, Diagnostics* diagnostics) {
         const auto read = std::find(keys.begin(), keys.end(), to_lower(bare));
         if (read == keys.end()) continue;
         const bool is_pack = read == keys.begin();
-        if (section_name == default_section || (is_pack ? section_name == main_section && has_pack
-                                                        : section_name != main_section)) {
-          slips.push_back({entry.line, entry.key, key_name(entry), {}, section, SlipKind::no_break,
-                           static_cast<std::size_t>(read - keys.begin())});
+        const bool read_here = section_name == default_section || (section_name == main_section) == is_pack;
+        if (read_here && (has_pack || !is_pack)) {
+          const auto key = static_cast<std::size_t>(read - keys.begin());
+          slips.push_back({entry.line, entry.key, key_name(entry), {}, section, SlipKind::no_break, key});
         }
         continue;
       }
@@ -247,7 +247,8 @@ void warn_about_near_misses(const Config& config, Diagnostics* diagnostics) {
     }
     std::string why = "is never read: ";
     if (slip.kind == SlipKind::no_break) {
-      why = no_break_space_words(slip.name, quote(slip.key == 0 ? std::string(pack_key) : digit_key(slip.key - 1)));
+      why = no_break_space_words(slip.name,
+                                 quote(slip.key == 0 ? std::string(pack_key) : digit_key(slip.key - 1)));
     } else if (slip.kind == SlipKind::numbered) {
       why += "digits are numbered " + digit_key(0) + " to " + digit_key(digits_per_bank - 1);
     } else if (slip.kind == SlipKind::misplaced) {

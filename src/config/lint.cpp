@@ -62,7 +62,8 @@ std::string no_break_space_words(std::string_view name, std::string_view target)
 // compared as `section` says, once those are dropped.
 bool no_break_space_slip(std::string_view name, std::string_view target, bool section) {
   const std::string_view bare = trim_no_break_spaces(name);
-  return bare.size() != name.size() && (section ? bare == target : to_lower(bare) == to_lower(target));
+  return bare.size() != trim_blanks(name).size() &&
+         (section ? bare == target : to_lower(bare) == to_lower(target));
 }
 
 // The sections a run reads by name, which a header may slip from.

@@ -68,6 +68,11 @@ const std::string narrow_no_break_hint =
     "'\\xE2\\x80\\xAF' is a narrow non-breaking space (U+202F), as text copied from a PDF or a web page "
     "has; type a plain space in its place";
 
+// A section's: a plain space in its place would still be a slip.
+const std::string section_no_break_hint =
+    "'\\xC2\\xA0' is a non-breaking space (U+00A0), as text copied from a PDF or a web page has; delete "
+    "it: section names are matched exactly";
+
 std::vector<DiagnosticCase> cases() {
   std::vector<DiagnosticCase> rows = {
       // --- the pack key ---
@@ -377,19 +382,22 @@ std::vector<DiagnosticCase> cases() {
        1,
        "Error: wrong config format"},
       // A section's name is shown as the file writes it: the space looks
-      // plain, and the hint says what it is.
+      // plain, and the hint says what it is. A plain space wouldn't mend it.
       {"sections that are read but for a non-breaking space",
-       "[Main]\npack = bank0 bank1\n[Bank0\xC2\xA0]\nDigit1 = 1\n[\xE2\x80\xAF Bank1]\nDigit1 = 2\n",
-       {"bitloom.ini:3:1: warning: section [Bank0\xC2\xA0] is never read as [Bank0]: " + no_break_hint,
-        "bitloom.ini:5:1: warning: section [\xE2\x80\xAF Bank1] is never read as [Bank1]: " +
-            narrow_no_break_hint,
+       "[Main]\npack = bank0 bank1\n[Bank0\xC2\xA0]\nDigit1 = 1\n[\xE2\x80\xAF"
+       "Bank1]\nDigit1 = 2\n",
+       {"bitloom.ini:3:1: warning: section [Bank0\xC2\xA0] is never read as [Bank0]: " +
+            section_no_break_hint,
+        "bitloom.ini:5:1: warning: section [\xE2\x80\xAF"
+        "Bank1] is never read as [Bank1]: '\\xE2\\x80\\xAF' is a narrow non-breaking space (U+202F), as text "
+        "copied from a PDF or a web page has; delete it: section names are matched exactly",
         "bitloom.ini: warning: the selected banks hold no data; the image is blank"},
        0},
       {"no [Main], but for a non-breaking space",
        "[Main\xC2\xA0]\npack = bank0\n",
        {"bitloom.ini: error: no [Main] section; put 'pack = bank0' (or bank1, or bank0 bank1) under a [Main] "
         "header",
-        "bitloom.ini:1:1: note: [Main\xC2\xA0] is never read as [Main]: " + no_break_hint},
+        "bitloom.ini:1:1: note: [Main\xC2\xA0] is never read as [Main]: " + section_no_break_hint},
        1,
        "Error: pack option is not defined"},
       // Non-breaking spaces alone after a header need no line of their own.

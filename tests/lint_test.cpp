@@ -32,6 +32,11 @@ const std::string narrow_no_break_hint =
     "'\\xE2\\x80\\xAF' is a narrow non-breaking space (U+202F), as text copied from a PDF or a web page "
     "has; type a plain space in its place";
 
+// A section's: a plain space in its place would still be a slip.
+const std::string section_no_break_hint =
+    "'\\xC2\\xA0' is a non-breaking space (U+00A0), as text copied from a PDF or a web page has; delete "
+    "it: section names are matched exactly";
+
 struct LintCase {
   const char* what;
   std::string file;
@@ -113,8 +118,8 @@ TEST(WarnAboutNearMisses, WarnsAboutNamesOneSlipAway) {
         "12:3: key 'Digit8 \\xC2\\xA0 \\xC2\\xA0' in [Bank1] is never read as 'Digit8': " + no_break_hint}},
       {"a section that is read but for a non-breaking space",
        "[Main]\npack = bank0\n[\xC2\xA0Main]\n[Bank1 \xC2\xA0]\n[bank0\xC2\xA0]\n[Ba\xC2\xA0nk0]\n",
-       {"3:1: section [\xC2\xA0Main] is never read as [Main]: " + no_break_hint,
-        "4:1: section [Bank1 \xC2\xA0] is never read as [Bank1]: " + no_break_hint}},
+       {"3:1: section [\xC2\xA0Main] is never read as [Main]: " + section_no_break_hint,
+        "4:1: section [Bank1 \xC2\xA0] is never read as [Bank1]: " + section_no_break_hint}},
       // Without pack or [Main] the run stops, and its error notes the slip.
       {"pack with a non-breaking space when there is no pack", "[Main]\npack\xC2\xA0= bank0\n", {}},
       {"[Main] with a non-breaking space when there is no [Main]", "[Main\xC2\xA0]\npack = bank0\n", {}},
@@ -176,7 +181,7 @@ TEST(NoteNearMisses, NotesSlipsOfMainAndPack) {
   const std::vector<std::string> expected = {
       "4:1: [main] differs only in case from [Main]",
       "5:1: [Main ] differs only in blanks from [Main]",
-      "8:1: [\xC2\xA0Main] is never read as [Main]: " + no_break_hint,
+      "8:1: [\xC2\xA0Main] is never read as [Main]: " + section_no_break_hint,
       "10:1: 'pcak' is one typo away from 'pack'",
       "11:1: 'pack\\xC2\\xA0' is never read as 'pack': " + no_break_hint,
       "2:1: 'Pakc' is one typo away from 'pack'",

@@ -53,9 +53,12 @@ std::string slip_words(std::string_view name, std::string_view target, bool sect
 }
 
 // What a name is told that is `target` once the non-breaking spaces at its
-// ends are dropped: that it isn't read so, and what it holds.
-std::string no_break_space_words(std::string_view name, std::string_view target) {
-  return "is never read as " + std::string(target) + ": " + no_break_space_hint(name);
+// ends are dropped: that it isn't read so, and what it holds. A plain space
+// mends a key, whose blanks at the ends don't count, but not a section.
+std::string no_break_space_words(std::string_view name, std::string_view target, bool section) {
+  return "is never read as " + std::string(target) + ": " +
+         (section ? no_break_space_hint(name, "delete it: section names are matched exactly")
+                  : no_break_space_hint(name));
 }
 
 // Whether `name` holds a non-breaking space at an end, and is `target`,
@@ -230,7 +233,7 @@ void warn_about_near_misses(const Config& config, Diagnostics* diagnostics) {
       if (slip.kind == SlipKind::no_break) {
         add_warning(diagnostics, WarningKind::section_near_miss, slip.line, column_in(text, slip.at),
                     "section " + section_label(slip.name) + " " +
-                        no_break_space_words(slip.name, section_label(slip.target)));
+                        no_break_space_words(slip.name, section_label(slip.target), true));
         continue;
       }
       add_warning(diagnostics, WarningKind::section_near_miss, slip.line, column_in(text, slip.at),
@@ -248,8 +251,8 @@ void warn_about_near_misses(const Config& config, Diagnostics* diagnostics) {
     }
     std::string why = "is never read: ";
     if (slip.kind == SlipKind::no_break) {
-      why = no_break_space_words(slip.name,
-                                 quote(slip.key == 0 ? std::string(pack_key) : digit_key(slip.key - 1)));
+      why = no_break_space_words(
+          slip.name, quote(slip.key == 0 ? std::string(pack_key) : digit_key(slip.key - 1)), false);
     } else if (slip.kind == SlipKind::numbered) {
       why += "digits are numbered " + digit_key(0) + " to " + digit_key(digits_per_bank - 1);
     } else if (slip.kind == SlipKind::misplaced) {
@@ -272,7 +275,7 @@ void note_near_misses_of_main(const Config& config, Diagnostics* diagnostics) {
     const std::string_view name = header_name(header);
     std::string words;
     if (no_break_space_slip(name, main_section, true)) {
-      words = no_break_space_words(name, section_label(main_section));
+      words = no_break_space_words(name, section_label(main_section), true);
     } else if (near_miss(name, main_section, true)) {
       words = slip_words(name, main_section, true) + " [" + std::string(main_section) + "]";
     }
@@ -289,7 +292,7 @@ void note_near_misses_of_pack(const Config& config, const ConfigSection& main, D
     for (const ConfigEntry& entry : section->entries) {
       std::string words;
       if (no_break_space_slip(key_name(entry), pack_key, false)) {
-        words = no_break_space_words(key_name(entry), quote(pack_key));
+        words = no_break_space_words(key_name(entry), quote(pack_key), false);
       } else if (near_miss(key_name(entry), pack_key, false)) {
         words = slip_words(key_name(entry), pack_key, false) + " " + quote(pack_key);
       }

@@ -100,11 +100,10 @@ constexpr NoBreakSpace no_break_spaces[] = {
 
 }  // namespace
 
-std::string no_break_space_hint(std::string_view text) {
+std::string no_break_space_hint(std::string_view text, std::string_view fix) {
   for (const NoBreakSpace& space : no_break_spaces) {
     if (text.find(space.bytes) != std::string_view::npos) {
-      return std::string(space.name) +
-             ", as text copied from a PDF or a web page has; type a plain space in its place";
+      return std::string(space.name) + ", as text copied from a PDF or a web page has; " + std::string(fix);
     }
   }
   return "";

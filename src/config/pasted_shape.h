@@ -21,9 +21,10 @@ std::string pasted_shape_hint(std::string_view item);
 
 /// The hint for text that holds a non-breaking space (U+00A0, or U+202F,
 /// its narrow form), as text copied from a PDF or a web page has where a
-/// blank belongs: what it is and what to type instead; "" for text with
-/// none. Names, lines and items all get this one.
-std::string no_break_space_hint(std::string_view text);
+/// blank belongs: what it is, then `fix`; "" for text with none. Names,
+/// lines and items all get this one.
+std::string no_break_space_hint(std::string_view text,
+                                std::string_view fix = "type a plain space in its place");
 
 /// `text` without the blanks and non-breaking spaces at either end: the
 /// name a key or header with such spaces at its ends was meant to have.

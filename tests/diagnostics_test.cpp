@@ -59,6 +59,20 @@ const std::string utf16_be_bom = "\xFE\xFF";
 
 const std::string item_hint = "; an item is a whole number such as 12, -3, 0x1F, 0o17 or 0b101";
 
+// What a non-breaking space, copied from a PDF or a web page, is told
+// wherever it stands: in an item, a key's name, a header or a line.
+const std::string no_break_hint =
+    "'\\xC2\\xA0' is a non-breaking space (U+00A0), as text copied from a PDF or a web page has; type a "
+    "plain space in its place";
+const std::string narrow_no_break_hint =
+    "'\\xE2\\x80\\xAF' is a narrow non-breaking space (U+202F), as text copied from a PDF or a web page "
+    "has; type a plain space in its place";
+
+// A section's: a plain space in its place would still be a slip.
+const std::string section_no_break_hint =
+    "'\\xC2\\xA0' is a non-breaking space (U+00A0), as text copied from a PDF or a web page has; delete "
+    "it: section names are matched exactly";
+
 std::vector<DiagnosticCase> cases() {
   std::vector<DiagnosticCase> rows = {
       // --- the pack key ---
@@ -324,6 +338,77 @@ std::vector<DiagnosticCase> cases() {
         "space in its place"},
        1,
        "Error: [Bank0] Digit1 (line 4): '\\xC2\\xA00x4D' is not a number"},
+      // A name that is read once the non-breaking spaces at its ends are
+      // dropped gets that hint alone, no typo warning besides.
+      {"keys that are read but for a non-breaking space",
+       "[Main]\npack = bank0\npack\xC2\xA0= bank1\n[Bank0]\nDigit1\xC2\xA0= 1, 2\n\xC2\xA0"
+       "DIGIT2 = 3\n"
+       "Digit3 \xE2\x80\xAF: 4\n",
+       {"bitloom.ini:3:1: warning: key 'pack\\xC2\\xA0' in [Main] is never read as 'pack': " + no_break_hint,
+        "bitloom.ini:5:1: warning: key 'Digit1\\xC2\\xA0' in [Bank0] is never read as 'Digit1': " +
+            no_break_hint,
+        "bitloom.ini:6:1: warning: key '\\xC2\\xA0DIGIT2' in [Bank0] is never read as 'Digit2': " +
+            no_break_hint,
+        "bitloom.ini:7:1: warning: key 'Digit3 \\xE2\\x80\\xAF' in [Bank0] is never read as 'Digit3': " +
+            narrow_no_break_hint,
+        "bitloom.ini: warning: the selected banks hold no data; the image is blank"},
+       0},
+      // The key is there, but for its non-breaking space: the note says so.
+      {"pack with a non-breaking space, and no pack",
+       "[DEFAULT]\n\xE2\x80\xAFpack = bank0\n[Main]\npack\xC2\xA0=\xC2\xA0"
+       "bank0\n[Bank0]\nDigit1 = 1\n",
+       {"bitloom.ini:3:1: error: [Main] has no pack key; add 'pack = bank0' (or bank1, or bank0 bank1)",
+        "bitloom.ini:4:1: note: 'pack\\xC2\\xA0' is never read as 'pack': " + no_break_hint,
+        "bitloom.ini:2:1: note: '\\xE2\\x80\\xAFpack' is never read as 'pack': " + narrow_no_break_hint},
+       1,
+       "Error: pack option is not defined"},
+      // Non-breaking spaces are no indentation: the line is no value's.
+      {"a value's line indented with non-breaking spaces",
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 = 1,\n\xC2\xA0\xC2\xA0"
+       "2\n",
+       {"bitloom.ini:5:1: error: '\\xC2\\xA0\\xC2\\xA02' is neither a [section] header nor a key = value "
+        "line; a value's lines must be indented deeper than its key; " +
+        no_break_hint},
+       1,
+       "Error: wrong config format"},
+      {"a header and a remark behind a non-breaking space",
+       "\xE2\x80\xAF[Main]\n[Main]\npack = bank0\n\xC2\xA0# the clock\n",
+       {"bitloom.ini:1:1: error: '\\xE2\\x80\\xAF[Main]' stands before any section header; put a header such "
+        "as [Main] above it; " +
+            narrow_no_break_hint,
+        "bitloom.ini:4:1: error: '\\xC2\\xA0# the clock' is neither a [section] header nor a key = value "
+        "line; " +
+            no_break_hint},
+       1,
+       "Error: wrong config format"},
+      // A section's name is shown as the file writes it: the space looks
+      // plain, and the hint says what it is. A plain space wouldn't mend it.
+      {"sections that are read but for a non-breaking space",
+       "[Main]\npack = bank0 bank1\n[Bank0\xC2\xA0]\nDigit1 = 1\n[\xE2\x80\xAF"
+       "Bank1]\nDigit1 = 2\n",
+       {"bitloom.ini:3:1: warning: section [Bank0\xC2\xA0] is never read as [Bank0]: " +
+            section_no_break_hint,
+        "bitloom.ini:5:1: warning: section [\xE2\x80\xAF"
+        "Bank1] is never read as [Bank1]: '\\xE2\\x80\\xAF' is a narrow non-breaking space (U+202F), as text "
+        "copied from a PDF or a web page has; delete it: section names are matched exactly",
+        "bitloom.ini: warning: the selected banks hold no data; the image is blank"},
+       0},
+      {"no [Main], but for a non-breaking space",
+       "[Main\xC2\xA0]\npack = bank0\n",
+       {"bitloom.ini: error: no [Main] section; put 'pack = bank0' (or bank1, or bank0 bank1) under a [Main] "
+        "header",
+        "bitloom.ini:1:1: note: [Main\xC2\xA0] is never read as [Main]: " + section_no_break_hint},
+       1,
+       "Error: pack option is not defined"},
+      // Non-breaking spaces alone after a header need no line of their own.
+      {"non-breaking spaces after a header",
+       "[Main]\npack = bank0\n[Bank0]\xC2\xA0\nDigit1 = 1\n[Bank1]\xC2\xA0"
+       "Digit1 = 2\n",
+       {"bitloom.ini:3:8: warning: text after the section header is ignored: " + no_break_hint,
+        "bitloom.ini:5:8: warning: text after the section header is ignored: '\\xC2\\xA0Digit1 = 2'; put it "
+        "on a line of its own; " +
+            no_break_hint},
+       0},
       // Pairs that all read as decimals may be items with a comma forgotten
       // or a dump: adding the commas alone would pack 10 where 0x10 was meant.
       {"decimal pairs read both ways",

@@ -24,6 +24,19 @@ std::vector<std::string> warnings_of(const std::string& file) {
   return out;
 }
 
+// What a name that is read but for a non-breaking space is told of it.
+const std::string no_break_hint =
+    "'\\xC2\\xA0' is a non-breaking space (U+00A0), as text copied from a PDF or a web page has; type a "
+    "plain space in its place";
+const std::string narrow_no_break_hint =
+    "'\\xE2\\x80\\xAF' is a narrow non-breaking space (U+202F), as text copied from a PDF or a web page "
+    "has; type a plain space in its place";
+
+// A section's: a plain space in its place would still be a slip.
+const std::string section_no_break_hint =
+    "'\\xC2\\xA0' is a non-breaking space (U+00A0), as text copied from a PDF or a web page has; delete "
+    "it: section names are matched exactly";
+
 struct LintCase {
   const char* what;
   std::string file;
@@ -91,6 +104,25 @@ TEST(WarnAboutNearMisses, WarnsAboutNamesOneSlipAway) {
         "exactly"}},
       // Without pack the run stops, and its error notes the near miss.
       {"a slip of pack when there is no pack", "[Main]\npakc = bank0\n", {}},
+      // A name that is read but for a non-breaking space at an end:
+      // pack where it is read, [Main] and DEFAULT, a digit in a bank or
+      // DEFAULT; not one inside the name, nor one of two slips, nor in a
+      // section no run reads.
+      {"keys that are read but for a non-breaking space",
+       "[DEFAULT]\npack\xC2\xA0= bank1\n\xE2\x80\xAF"
+       "digit4 = 1\n[Main]\npack = bank0\nDigit1\xC2\xA0= 1\n[Bank0]\npack\xC2\xA0= 2\n"
+       "Dig\xC2\xA0it1 = 3\nDigit9\xC2\xA0= 4\n[Bank1]\n  Digit8 \xC2\xA0 \xC2\xA0= 5\n[Notes]\n"
+       "Digit2\xC2\xA0= 6\n",
+       {"2:1: key 'pack\\xC2\\xA0' in [DEFAULT] is never read as 'pack': " + no_break_hint,
+        "3:1: key '\\xE2\\x80\\xAFdigit4' in [DEFAULT] is never read as 'Digit4': " + narrow_no_break_hint,
+        "12:3: key 'Digit8 \\xC2\\xA0 \\xC2\\xA0' in [Bank1] is never read as 'Digit8': " + no_break_hint}},
+      {"a section that is read but for a non-breaking space",
+       "[Main]\npack = bank0\n[\xC2\xA0Main]\n[Bank1 \xC2\xA0]\n[bank0\xC2\xA0]\n[Ba\xC2\xA0nk0]\n",
+       {"3:1: section [\xC2\xA0Main] is never read as [Main]: " + section_no_break_hint,
+        "4:1: section [Bank1 \xC2\xA0] is never read as [Bank1]: " + section_no_break_hint}},
+      // Without pack or [Main] the run stops, and its error notes the slip.
+      {"pack with a non-breaking space when there is no pack", "[Main]\npack\xC2\xA0= bank0\n", {}},
+      {"[Main] with a non-breaking space when there is no [Main]", "[Main\xC2\xA0]\npack = bank0\n", {}},
       {"short and long keys",
        "[Main]\npack = bank0\n[Bank0]\npk = 1\nDigit10 = 1\nDigit123 = 2\n",
        {"5:1: key 'Digit10' in [Bank0] is never read: it is one typo away from 'Digit1'"}},
@@ -134,8 +166,10 @@ TEST(WarnAboutNearMisses, LeavesHelperKeysAlone) {
 TEST(NoteNearMisses, NotesSlipsOfMainAndPack) {
   Config config;
   ConfigError err;
-  ASSERT_TRUE(testing::parse_into(
-      "[DEFAULT]\nPakc = 1\n[main]\n[Main ]\n[Bank0]\n[Mainly]\n[Main]\npcak = 2\n", "t", &config, &err));
+  ASSERT_TRUE(
+      testing::parse_into("[DEFAULT]\nPakc = 1\n\xE2\x80\xAFPACK = 3\n[main]\n[Main ]\n[Bank0]\n"
+                          "[Mainly]\n[\xC2\xA0Main]\n[Main]\npcak = 2\npack\xC2\xA0= 4\n",
+                          "t", &config, &err));
   Diagnostics diagnostics;
   note_near_misses_of_main(config, &diagnostics);
   note_near_misses_of_pack(config, config.sections.at("Main"), &diagnostics);
@@ -144,10 +178,16 @@ TEST(NoteNearMisses, NotesSlipsOfMainAndPack) {
     EXPECT_EQ(d.severity, Severity::note);
     got.push_back(std::to_string(d.line) + ":" + std::to_string(d.column) + ": " + d.message);
   }
-  EXPECT_EQ(got, (std::vector<std::string>{"3:1: [main] differs only in case from [Main]",
-                                           "4:1: [Main ] differs only in blanks from [Main]",
-                                           "8:1: 'pcak' is one typo away from 'pack'",
-                                           "2:1: 'Pakc' is one typo away from 'pack'"}));
+  const std::vector<std::string> expected = {
+      "4:1: [main] differs only in case from [Main]",
+      "5:1: [Main ] differs only in blanks from [Main]",
+      "8:1: [\xC2\xA0Main] is never read as [Main]: " + section_no_break_hint,
+      "10:1: 'pcak' is one typo away from 'pack'",
+      "11:1: 'pack\\xC2\\xA0' is never read as 'pack': " + no_break_hint,
+      "2:1: 'Pakc' is one typo away from 'pack'",
+      "3:1: '\\xE2\\x80\\xAFPACK' is never read as 'pack': " + narrow_no_break_hint,
+  };
+  EXPECT_EQ(got, expected);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "config/file_kind.h"
 #include "config/line_kind.h"
 #include "config/names.h"
+#include "config/pasted_shape.h"
 #include "config/hex_records.h"
 #include "hex_text.h"
 #include "rom_layout.h"
@@ -52,6 +53,15 @@ void fault(Reader& r, const char* at, std::string report_line, std::string messa
 
 void fail_format(Reader& r, const char* at, std::string message) {
   fault(r, at, "wrong config format", std::move(message));
+}
+
+// A line of no shape the reader knows, for a non-breaking space in it: one
+// that stands where a blank belongs (indentation copied from a PDF or a web
+// page) keeps a value's line from being read as one, or a key's line from
+// being a key's.
+void fail_line(Reader& r, std::string_view body, std::string message) {
+  if (const std::string hint = no_break_space_hint(body); !hint.empty()) message += "; " + hint;
+  fail_format(r, body.data(), std::move(message));
 }
 
 // The keys of a section that isn't kept are needed only to find repeats,
@@ -166,9 +176,18 @@ void feed_line(Reader& r, std::string_view line) {
     open_section(r, bracketed_name(shape));
     const std::string_view after = trim_blanks(body.substr(shape.close + 1));
     if (!after.empty() && shows_warning(r.diagnostics, WarningKind::text_after_header)) {
-      add_warning(
-          r.diagnostics, WarningKind::text_after_header, r.line_no, column_of(r, after.data()),
-          "text after the section header is ignored: " + quote(after) + "; put it on a line of its own");
+      // Non-breaking spaces alone need no line of their own.
+      const std::string hint = no_break_space_hint(after);
+      std::string what = "text after the section header is ignored: ";
+      if (hint.empty()) {
+        what += quote(after) + "; put it on a line of its own";
+      } else if (trim_no_break_spaces(after).empty()) {
+        what += hint;
+      } else {
+        what += quote(after) + "; put it on a line of its own; " + hint;
+      }
+      add_warning(r.diagnostics, WarningKind::text_after_header, r.line_no, column_of(r, after.data()),
+                  std::move(what));
     } else if (!after.empty()) {
       count_warning(r.diagnostics, WarningKind::text_after_header);
     }
@@ -180,8 +199,8 @@ void feed_line(Reader& r, std::string_view line) {
     return;
   }
   if (!r.in_section) {
-    fail_format(r, body.data(),
-                quote(body) + " stands before any section header; put a header such as [Main] above it");
+    fail_line(r, body,
+              quote(body) + " stands before any section header; put a header such as [Main] above it");
     return;
   }
   if (shape.sign == std::string_view::npos) {
@@ -189,11 +208,10 @@ void feed_line(Reader& r, std::string_view line) {
     // Looked at only here: reading every value again would cost a pass.
     const bool in_open_list = list_left_open || (ended != nullptr && leaves_a_list_open(raw_value(*ended)));
     r.list_left_open = in_open_list && body.find_last_of(")}]") == std::string_view::npos;
-    fail_format(
-        r, body.data(),
-        quote(body) + " is neither a [section] header nor a key = value line" +
-            (shape.indent > 0 || in_open_list ? "; a value's lines must be indented deeper than its key"
-                                              : ""));
+    fail_line(r, body,
+              quote(body) + " is neither a [section] header nor a key = value line" +
+                  (shape.indent > 0 || in_open_list ? "; a value's lines must be indented deeper than its key"
+                                                    : ""));
     return;
   }
   if (shape.kind == LineKind::other) {

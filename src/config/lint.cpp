@@ -8,6 +8,7 @@
 
 #include "config/interpolate.h"
 #include "config/names.h"
+#include "config/pasted_shape.h"
 #include "text_util.h"
 
 namespace bitloom {
@@ -51,6 +52,23 @@ std::string slip_words(std::string_view name, std::string_view target, bool sect
   return "is one typo away from";
 }
 
+// What a name is told that is `target` once the non-breaking spaces at its
+// ends are dropped: that it isn't read so, and what it holds. A plain space
+// mends a key, whose blanks at the ends don't count, but not a section.
+std::string no_break_space_words(std::string_view name, std::string_view target, bool section) {
+  return "is never read as " + std::string(target) + ": " +
+         (section ? no_break_space_hint(name, "delete it: section names are matched exactly")
+                  : no_break_space_hint(name));
+}
+
+// Whether `name` holds a non-breaking space at an end, and is `target`,
+// compared as `section` says, once those are dropped.
+bool no_break_space_slip(std::string_view name, std::string_view target, bool section) {
+  const std::string_view bare = trim_no_break_spaces(name);
+  return bare.size() != trim_blanks(name).size() &&
+         (section ? bare == target : to_lower(bare) == to_lower(target));
+}
+
 // The sections a run reads by name, which a header may slip from.
 std::vector<std::string_view> read_sections() { return {main_section, bank_sections[0], bank_sections[1]}; }
 
@@ -83,6 +101,7 @@ void warn_about_near_misses(const Config& config, Diagnostics* diagnostics) {
   enum class SlipKind {
     typo,       // one typo from a name that is read
     numbered,   // Digit0 or Digit9, rather than a typo
+    no_break,   // a name that is read, with a non-breaking space at an end
     misplaced,  // a digit under [Main], its bank's header left out
     c_array,    // "const uint8_t digit2[]", pasted from C
   };
@@ -93,8 +112,8 @@ void warn_about_near_misses(const Config& config, Diagnostics* diagnostics) {
     std::string_view target;       // a section's: the name it slips from
     const ConfigSection* section;  // a key's: where it stands; null for a section
     SlipKind kind;
-    std::size_t key;  // a key's typo: the place in `keys` it is one typo from; a section's: the
-                      // place in `targets` of a second name it is one typo from, or 0
+    std::size_t key;  // a key's typo or no_break: the place in `keys` of the key it slips from; a
+                      // section's: the place in `targets` of a second name it is one typo from, or 0
   };
   std::vector<Slip> slips;
   const std::string_view text = config.text.view();
@@ -106,6 +125,14 @@ void warn_about_near_misses(const Config& config, Diagnostics* diagnostics) {
   for (const SectionHeader& header : config.headers) {
     const std::string_view name = header_name(header);
     if (std::find(targets.begin(), targets.end(), name) != targets.end()) continue;
+    // Without [Main] the run stops, and its error points at the slip.
+    const auto spaced = std::find_if(targets.begin(), targets.end(), [&](std::string_view target) {
+      return no_break_space_slip(name, target, true) && (target != main_section || has_main);
+    });
+    if (spaced != targets.end()) {
+      slips.push_back({header.line, header.name - 1, name, *spaced, nullptr, SlipKind::no_break, 0});
+      continue;
+    }
     // A slip for Main (4 letters) or Bank0 (5) has 3 to 6 that aren't blanks.
     const auto solid = static_cast<std::size_t>(
         std::count_if(name.begin(), name.end(), [](char c) { return !is_blank(c); }));
@@ -143,6 +170,21 @@ void warn_about_near_misses(const Config& config, Diagnostics* diagnostics) {
     for (const ConfigEntry& entry : section->entries) {
       if (section_name != default_section && key_name(entry).ends_with(']')) {
         slips.push_back({entry.line, entry.key, key_name(entry), {}, section, SlipKind::c_array, 0});
+        continue;
+      }
+      // Before the typos, so that a key gets one warning: pack is read
+      // from [Main], the digits from the banks, and DEFAULT gives both.
+      // Without pack the run stops, and its error points at the slip.
+      const std::string_view bare = trim_no_break_spaces(key_name(entry));
+      if (bare.size() != entry.key_size) {
+        const auto read = std::find(keys.begin(), keys.end(), to_lower(bare));
+        if (read == keys.end()) continue;
+        const bool is_pack = read == keys.begin();
+        const bool read_here = section_name == default_section || (section_name == main_section) == is_pack;
+        if (read_here && (has_pack || !is_pack)) {
+          const auto key = static_cast<std::size_t>(read - keys.begin());
+          slips.push_back({entry.line, entry.key, key_name(entry), {}, section, SlipKind::no_break, key});
+        }
         continue;
       }
       // A slip for pack (4 letters) or Digit1 (6) has 3 to 7.
@@ -188,6 +230,12 @@ void warn_about_near_misses(const Config& config, Diagnostics* diagnostics) {
         count_warning(diagnostics, WarningKind::section_near_miss);
         continue;
       }
+      if (slip.kind == SlipKind::no_break) {
+        add_warning(diagnostics, WarningKind::section_near_miss, slip.line, column_in(text, slip.at),
+                    "section " + section_label(slip.name) + " " +
+                        no_break_space_words(slip.name, section_label(slip.target), true));
+        continue;
+      }
       add_warning(diagnostics, WarningKind::section_near_miss, slip.line, column_in(text, slip.at),
                   "section " + section_label(slip.name) + " is never read: it " +
                       slip_words(slip.name, slip.target, true) + " [" + std::string(slip.target) + "]" +
@@ -202,7 +250,10 @@ void warn_about_near_misses(const Config& config, Diagnostics* diagnostics) {
       continue;
     }
     std::string why = "is never read: ";
-    if (slip.kind == SlipKind::numbered) {
+    if (slip.kind == SlipKind::no_break) {
+      why = no_break_space_words(
+          slip.name, quote(slip.key == 0 ? std::string(pack_key) : digit_key(slip.key - 1)), false);
+    } else if (slip.kind == SlipKind::numbered) {
       why += "digits are numbered " + digit_key(0) + " to " + digit_key(digits_per_bank - 1);
     } else if (slip.kind == SlipKind::misplaced) {
       why += "digits are read from " + section_label(bank_sections[0]) + " and " +
@@ -222,10 +273,15 @@ void warn_about_near_misses(const Config& config, Diagnostics* diagnostics) {
 void note_near_misses_of_main(const Config& config, Diagnostics* diagnostics) {
   for (const SectionHeader& header : config.headers) {
     const std::string_view name = header_name(header);
-    if (near_miss(name, main_section, true)) {
+    std::string words;
+    if (no_break_space_slip(name, main_section, true)) {
+      words = no_break_space_words(name, section_label(main_section), true);
+    } else if (near_miss(name, main_section, true)) {
+      words = slip_words(name, main_section, true) + " [" + std::string(main_section) + "]";
+    }
+    if (!words.empty()) {
       add_note(diagnostics, header.line, column_in(config.text.view(), header.name - 1),
-               section_label(name) + " " + slip_words(name, main_section, true) + " [" +
-                   std::string(main_section) + "]");
+               section_label(name) + " " + words);
     }
   }
 }
@@ -234,10 +290,15 @@ void note_near_misses_of_pack(const Config& config, const ConfigSection& main, D
   for (const ConfigSection* section : {&main, find_section(config, default_section)}) {
     if (section == nullptr) continue;
     for (const ConfigEntry& entry : section->entries) {
-      if (near_miss(key_name(entry), pack_key, false)) {
+      std::string words;
+      if (no_break_space_slip(key_name(entry), pack_key, false)) {
+        words = no_break_space_words(key_name(entry), quote(pack_key), false);
+      } else if (near_miss(key_name(entry), pack_key, false)) {
+        words = slip_words(key_name(entry), pack_key, false) + " " + quote(pack_key);
+      }
+      if (!words.empty()) {
         add_note(diagnostics, entry.line, column_in(config.text.view(), entry.key),
-                 quote(key_name(entry)) + " " + slip_words(key_name(entry), pack_key, false) + " " +
-                     quote(pack_key));
+                 quote(key_name(entry)) + " " + words);
       }
     }
   }

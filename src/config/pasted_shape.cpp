@@ -88,16 +88,44 @@ std::string pasted_listing_hint(std::string_view line) {
 namespace {
 
 // A non-breaking space in UTF-8, U+00A0 or its narrow form U+202F: what
-// text copied from a PDF or a web page has where a blank belongs. Its name,
-// or null when `item` has none.
-const char* no_break_space_in(std::string_view item) {
-  if (item.find("\xC2\xA0") != std::string_view::npos) return "'\\xC2\\xA0' is a non-breaking space (U+00A0)";
-  if (item.find("\xE2\x80\xAF") != std::string_view::npos)
-    return "'\\xE2\\x80\\xAF' is a narrow non-breaking space (U+202F)";
-  return nullptr;
-}
+// text copied from a PDF or a web page has where a blank belongs.
+struct NoBreakSpace {
+  std::string_view bytes;
+  const char* name;
+};
+constexpr NoBreakSpace no_break_spaces[] = {
+    {"\xC2\xA0", "'\\xC2\\xA0' is a non-breaking space (U+00A0)"},
+    {"\xE2\x80\xAF", "'\\xE2\\x80\\xAF' is a narrow non-breaking space (U+202F)"},
+};
 
 }  // namespace
+
+std::string no_break_space_hint(std::string_view text, std::string_view fix) {
+  for (const NoBreakSpace& space : no_break_spaces) {
+    if (text.find(space.bytes) != std::string_view::npos) {
+      return std::string(space.name) + ", as text copied from a PDF or a web page has; " + std::string(fix);
+    }
+  }
+  return "";
+}
+
+std::string_view trim_no_break_spaces(std::string_view text) {
+  for (bool trimmed = true; trimmed;) {
+    trimmed = false;
+    text = trim_blanks(text);
+    for (const NoBreakSpace& space : no_break_spaces) {
+      if (text.starts_with(space.bytes)) {
+        text.remove_prefix(space.bytes.size());
+        trimmed = true;
+      }
+      if (text.ends_with(space.bytes)) {
+        text.remove_suffix(space.bytes.size());
+        trimmed = true;
+      }
+    }
+  }
+  return text;
+}
 
 // Items pasted from C source, a hex dump or a listing, the shapes people
 // most often bring along: a hint that names the shape, or "" for an item
@@ -105,10 +133,7 @@ const char* no_break_space_in(std::string_view item) {
 std::string pasted_shape_hint(std::string_view item) {
   if (item.empty()) return "";
   if (std::string listing = pasted_listing_hint(item); !listing.empty()) return listing;
-  if (const char* space = no_break_space_in(item)) {
-    return std::string(space) +
-           ", as text copied from a PDF or a web page has; type a plain space in its place";
-  }
+  if (std::string space = no_break_space_hint(item); !space.empty()) return space;
   // "0x02 # see [Bank1]" ends in a bracket, but in a remark.
   const std::size_t remark = item.find_first_of("#;");
   const bool closes = item.back() == '}' || item.back() == ']';

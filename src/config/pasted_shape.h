@@ -19,6 +19,17 @@ std::string pasted_listing_hint(std::string_view line);
 /// of none.
 std::string pasted_shape_hint(std::string_view item);
 
+/// The hint for text that holds a non-breaking space (U+00A0, or U+202F,
+/// its narrow form), as text copied from a PDF or a web page has where a
+/// blank belongs: what it is, then `fix`; "" for text with none. Names,
+/// lines and items all get this one.
+std::string no_break_space_hint(std::string_view text,
+                                std::string_view fix = "type a plain space in its place");
+
+/// `text` without the blanks and non-breaking spaces at either end: the
+/// name a key or header with such spaces at its ends was meant to have.
+std::string_view trim_no_break_spaces(std::string_view text);
+
 /// A hex dump: "A5 4D CA 18", pairs of hex digits with blanks between, on
 /// one line or, pasted as it was printed, over several. Returns its items
 /// as they must be written ("0xA5, 0x4D, 0xCA, 0x18"), or "" for an item of

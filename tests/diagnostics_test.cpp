@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "config/diagnostics.h"
+#include "no_break_hints.h"
 #include "run_binary.h"
 
 namespace bitloom {
@@ -58,20 +59,6 @@ const std::string utf16_le_bom = "\xFF\xFE";
 const std::string utf16_be_bom = "\xFE\xFF";
 
 const std::string item_hint = "; an item is a whole number such as 12, -3, 0x1F, 0o17 or 0b101";
-
-// What a non-breaking space, copied from a PDF or a web page, is told
-// wherever it stands: in an item, a key's name, a header or a line.
-const std::string no_break_hint =
-    "'\\xC2\\xA0' is a non-breaking space (U+00A0), as text copied from a PDF or a web page has; type a "
-    "plain space in its place";
-const std::string narrow_no_break_hint =
-    "'\\xE2\\x80\\xAF' is a narrow non-breaking space (U+202F), as text copied from a PDF or a web page "
-    "has; type a plain space in its place";
-
-// A section's: a plain space in its place would still be a slip.
-const std::string section_no_break_hint =
-    "'\\xC2\\xA0' is a non-breaking space (U+00A0), as text copied from a PDF or a web page has; delete "
-    "it: section names are matched exactly";
 
 std::vector<DiagnosticCase> cases() {
   std::vector<DiagnosticCase> rows = {

@@ -6,9 +6,14 @@
 #include <vector>
 
 #include "config_text.h"
+#include "no_break_hints.h"
 
 namespace bitloom {
 namespace {
+
+using testing::narrow_no_break_hint;
+using testing::no_break_hint;
+using testing::section_no_break_hint;
 
 // "LINE:COLUMN: MESSAGE" for each diagnostic, in order.
 std::vector<std::string> warnings_of(const std::string& file) {
@@ -23,19 +28,6 @@ std::vector<std::string> warnings_of(const std::string& file) {
   }
   return out;
 }
-
-// What a name that is read but for a non-breaking space is told of it.
-const std::string no_break_hint =
-    "'\\xC2\\xA0' is a non-breaking space (U+00A0), as text copied from a PDF or a web page has; type a "
-    "plain space in its place";
-const std::string narrow_no_break_hint =
-    "'\\xE2\\x80\\xAF' is a narrow non-breaking space (U+202F), as text copied from a PDF or a web page "
-    "has; type a plain space in its place";
-
-// A section's: a plain space in its place would still be a slip.
-const std::string section_no_break_hint =
-    "'\\xC2\\xA0' is a non-breaking space (U+00A0), as text copied from a PDF or a web page has; delete "
-    "it: section names are matched exactly";
 
 struct LintCase {
   const char* what;

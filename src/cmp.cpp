@@ -81,14 +81,20 @@ bool read_record_file(std::string_view text, RecordFormat format, Operand* opera
         diagnostic_line(operand->name, {Severity::error, error.line, error.column, error.message}).c_str());
     return trouble_with(operand->name, "the " + name + " file can't be read");
   }
-  // Records that fill a 2732's 4096 bytes are a 2732's read, as the same
-  // bytes read as a binary are.
+  // Records past a 2716's last address, up to a 2732's, are a 2732's read,
+  // as the same bytes read as a binary are; the addresses after the last
+  // record are a gap too, left out as erased.
+  if (records.bytes.size() > image_size && records.bytes.size() < wide_read_size) {
+    records.bytes.resize(wide_read_size, 0xFF);
+  }
   const std::size_t size = records.bytes.size();
   if (size != image_size && size != wide_read_size) {
     return trouble_with(operand->name, "its " + name + " records fill " + std::to_string(size) + " bytes (" +
                                            hex_address(0) + " to " + hex_address(size - 1) +
                                            "); a ROM image holds exactly " + std::to_string(image_size) +
-                                           ", " + hex_address(0) + " to " + hex_address(image_size - 1));
+                                           ", " + hex_address(0) + " to " + hex_address(image_size - 1) +
+                                           ", or as a 2732's read " + std::to_string(wide_read_size) + ", " +
+                                           hex_address(0) + " to " + hex_address(wide_read_size - 1));
   }
   // A gap may be what explains a difference: the chip's bytes there were
   // never in the file.

@@ -2144,6 +2144,8 @@ std::vector<Row> proc_link_rows() {
            [](const fs::path& dir) {
              with_data(dir, good_data);
              write_file(dir / "out.bin", old_image);
+             // Free before: the tests before it may share this process.
+             ASSERT_EQ(::fcntl(unnamed_fd, F_GETFD), -1) << "descriptor " << unnamed_fd << " is taken";
              const int fd = ::open((dir / "out.bin").c_str(), O_RDWR);
              ASSERT_GE(fd, 0);
              ASSERT_EQ(::dup2(fd, unnamed_fd), unnamed_fd);
@@ -2418,6 +2420,15 @@ std::vector<Row> output_is_stderr_rows() {
        .binary = BITLOOM_UNPACK_BINARY,
        .stdout_path = "both.txt",
        .stderr_into_stdout = true,
+       .check = both_txt_holds(bad_bit_warning + unpacked_bad_bit_text)},
+      // A pipe that both streams go to keeps everything, in order: nothing
+      // is written over, so /dev/stdout is allowed there.
+      {.what = "bitloom-unpack to /dev/stdout with standard error there too, a pipe",
+       .setup = with_bad_bit_image,
+       .args = {"-c", "\"$0\" -i rom.bin -p bank1 -o /dev/stdout 2>&1 | cat >both.txt",
+                BITLOOM_UNPACK_BINARY},
+       .status = 0,
+       .binary = "/bin/bash",
        .check = both_txt_holds(bad_bit_warning + unpacked_bad_bit_text)},
       {.what = "bitloom-unpack to /dev/null with standard error there too",
        .setup = [](const fs::path& dir) { write_file(dir / "rom.bin", good_image); },

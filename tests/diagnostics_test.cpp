@@ -369,32 +369,35 @@ std::vector<DiagnosticCase> cases() {
        1,
        "Error: wrong config format"},
       // A section's name is shown as the file writes it: the space looks
-      // plain, and the hint says what it is. A plain space wouldn't mend it.
+      // plain, and the hint says what it is. A plain space wouldn't mend it:
+      // the hint writes the header out.
       {"sections that are read but for a non-breaking space",
        "[Main]\npack = bank0 bank1\n[Bank0\xC2\xA0]\nDigit1 = 1\n[\xE2\x80\xAF"
        "Bank1]\nDigit1 = 2\n",
        {"bitloom.ini:3:1: warning: section [Bank0\xC2\xA0] is never read as [Bank0]: " +
-            section_no_break_hint,
+            section_no_break_hint("[Bank0]"),
         "bitloom.ini:5:1: warning: section [\xE2\x80\xAF"
         "Bank1] is never read as [Bank1]: '\\xE2\\x80\\xAF' is a narrow non-breaking space (U+202F), as text "
-        "copied from a PDF or a web page has; delete it: section names are matched exactly",
+        "copied from a PDF or a web page has; write the header as [Bank1]",
         "bitloom.ini: warning: the selected banks hold no data; the image is blank"},
        0},
       {"no [Main], but for a non-breaking space",
        "[Main\xC2\xA0]\npack = bank0\n",
        {"bitloom.ini: error: no [Main] section; put 'pack = bank0' (or bank1, or bank0 bank1) under a [Main] "
         "header",
-        "bitloom.ini:1:1: note: [Main\xC2\xA0] is never read as [Main]: " + section_no_break_hint},
+        "bitloom.ini:1:1: note: [Main\xC2\xA0] is never read as [Main]: " + section_no_break_hint("[Main]")},
        1,
        "Error: pack option is not defined"},
-      // Non-breaking spaces alone after a header need no line of their own.
+      // Non-breaking spaces alone after a header need no line of their own,
+      // and a plain space in their place would still be text after it.
       {"non-breaking spaces after a header",
        "[Main]\npack = bank0\n[Bank0]\xC2\xA0\nDigit1 = 1\n[Bank1]\xC2\xA0"
        "Digit1 = 2\n",
-       {"bitloom.ini:3:8: warning: text after the section header is ignored: " + no_break_hint,
+       {"bitloom.ini:3:8: warning: text after the section header is ignored: '\\xC2\\xA0' is a non-breaking "
+        "space (U+00A0), as text copied from a PDF or a web page has; delete it",
         "bitloom.ini:5:8: warning: text after the section header is ignored: '\\xC2\\xA0Digit1 = 2'; put it "
-        "on a line of its own; " +
-            no_break_hint},
+        "on a line of its own; '\\xC2\\xA0' is a non-breaking space (U+00A0), as text copied from a PDF or a "
+        "web page has; delete it"},
        0},
       // Pairs that all read as decimals may be items with a comma forgotten
       // or a dump: adding the commas alone would pack 10 where 0x10 was meant.

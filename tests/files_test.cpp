@@ -170,7 +170,7 @@ TEST(WatchFile, RefusesWhatItCannotWatchAndTheCheckKeepsNoFile) {
     }
     held.push_back(watch);
   }
-  EXPECT_FALSE(held.empty());
+  ASSERT_FALSE(held.empty()) << "a watch left by another test in this process";
   EXPECT_LT(held.size(), 16u);
   const fs::path file = dir.path / "new.bin";
   OutputFile out;
@@ -254,7 +254,12 @@ TEST(ReplaceFile, KeepsTheOldFilesPermissions) {
     mode_t before;
     mode_t after;
   };
-  const mode_t old_mask = ::umask(022);
+  // Put back however the test ends: the tests after it may share this
+  // process (a gtest shard).
+  struct MaskGuard {
+    mode_t old_mask = ::umask(022);
+    ~MaskGuard() { ::umask(old_mask); }
+  } mask;
   const Case cases[] = {{true, 0604, 0604}, {true, 0640, 0640}, {true, 0666, 0666}, {false, 0, 0644}};
   for (const Case& row : cases) {
     SCOPED_TRACE(row.before);
@@ -271,7 +276,6 @@ TEST(ReplaceFile, KeepsTheOldFilesPermissions) {
     EXPECT_EQ(st.st_mode & 07777, row.after);
     EXPECT_EQ(read_file(out), "new");
   }
-  ::umask(old_mask);
 #endif
 }
 

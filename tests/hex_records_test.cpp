@@ -291,12 +291,20 @@ TEST(HexRecordsEndToEnd, CmpReadsReadBacksInRecords) {
        "damaged.hex:5:42: error: checksum 0x06 is wrong: the record's bytes need 0x05; the file is damaged: "
        "save or read the chip again\n"
        "bitloom-cmp: damaged.hex: error: the Intel HEX file can't be read\n"},
+      // One byte past a 2716's last address: a 2732's read, the rest a gap,
+      // and its first half, all gap, isn't the image.
       {{"example.bin", "past.hex"},
        2,
+       "past.hex: no record writes 4095 of its 4096 bytes, the first at 0x000; they read as 0xFF, as an "
+       "erased chip's\n",
+       "bitloom-cmp: past.hex: error: holds 4096 bytes, as a 2732 (4 KB) read gives: its halves differ, and "
+       "the first isn't the other file's image; read the chip as a 2716 (2 KB)\n"},
+      // Past a 2732's last address: no read-back of the chip family.
+      {{"example.bin", "past-2732.hex"},
+       2,
        "",
-       "bitloom-cmp: past.hex: error: its Intel HEX records fill 2049 bytes (0x000 to 0x800); a ROM image "
-       "holds "
-       "exactly 2048, 0x000 to 0x7FF\n"},
+       "bitloom-cmp: past-2732.hex: error: its Intel HEX records fill 4097 bytes (0x000 to 0x1000); a ROM "
+       "image holds exactly 2048, 0x000 to 0x7FF, or as a 2732's read 4096, 0x000 to 0xFFF\n"},
       // A bad character in the first record: still a record file, and the
       // fault is named at its place, not taken for a binary of 5773 bytes.
       {{"example.bin", "first-damaged.hex"},
@@ -304,6 +312,15 @@ TEST(HexRecordsEndToEnd, CmpReadsReadBacksInRecords) {
        "",
        "first-damaged.hex:1:11: error: 'G' is no hex digit; a record holds nothing else after its ':'\n"
        "bitloom-cmp: first-damaged.hex: error: the Intel HEX file can't be read\n"},
+      // The same when the records stop at 0x800, the rest left out.
+      {{"blank.bin", "short-2732.hex"},
+       0,
+       "short-2732.hex: no record writes 4094 of its 4096 bytes, the first at 0x001; they read as 0xFF, as "
+       "an "
+       "erased chip's\n"
+       "short-2732.hex holds 4096 bytes, as a 2732 (4 KB) read gives: its two halves are the same, and the "
+       "first 2048 bytes are compared\n",
+       ""},
       // A 2732's read as records: 0xFFF written, the rest a gap of 0xFF, so
       // both halves are the same blank, as a binary read of it would be.
       {{"blank.bin", "wide.hex"},
@@ -320,6 +337,10 @@ TEST(HexRecordsEndToEnd, CmpReadsReadBacksInRecords) {
   }
   write_file(dir.path / "damaged.hex", damaged_objcopy_file());
   write_file(dir.path / "past.hex", ":01080000AB4C\n" + intel_end);
+  // 01 + 10 + 00 + 00 + AB = 0xBC: the checksum is 0x44.
+  write_file(dir.path / "past-2732.hex", ":01100000AB44\n" + intel_end);
+  // 0xFF at 0x000 and at 0x800; 01 + 08 + FF = 0x108: the checksum is 0xF8.
+  write_file(dir.path / "short-2732.hex", ":01000000FF00\n:01080000FFF8\n" + intel_end);
   std::string gapped = read_file(fs::path(test_data) / "example.bin");
   std::fill(gapped.begin() + 0x100, gapped.begin() + 0x180, '\xFF');
   write_file(dir.path / "gapped.bin", gapped);

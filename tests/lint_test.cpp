@@ -110,8 +110,8 @@ TEST(WarnAboutNearMisses, WarnsAboutNamesOneSlipAway) {
         "12:3: key 'Digit8 \\xC2\\xA0 \\xC2\\xA0' in [Bank1] is never read as 'Digit8': " + no_break_hint}},
       {"a section that is read but for a non-breaking space",
        "[Main]\npack = bank0\n[\xC2\xA0Main]\n[Bank1 \xC2\xA0]\n[bank0\xC2\xA0]\n[Ba\xC2\xA0nk0]\n",
-       {"3:1: section [\xC2\xA0Main] is never read as [Main]: " + section_no_break_hint,
-        "4:1: section [Bank1 \xC2\xA0] is never read as [Bank1]: " + section_no_break_hint}},
+       {"3:1: section [\xC2\xA0Main] is never read as [Main]: " + section_no_break_hint("[Main]"),
+        "4:1: section [Bank1 \xC2\xA0] is never read as [Bank1]: " + section_no_break_hint("[Bank1]")}},
       // Without pack or [Main] the run stops, and its error notes the slip.
       {"pack with a non-breaking space when there is no pack", "[Main]\npack\xC2\xA0= bank0\n", {}},
       {"[Main] with a non-breaking space when there is no [Main]", "[Main\xC2\xA0]\npack = bank0\n", {}},
@@ -173,7 +173,7 @@ TEST(NoteNearMisses, NotesSlipsOfMainAndPack) {
   const std::vector<std::string> expected = {
       "4:1: [main] differs only in case from [Main]",
       "5:1: [Main ] differs only in blanks from [Main]",
-      "8:1: [\xC2\xA0Main] is never read as [Main]: " + section_no_break_hint,
+      "8:1: [\xC2\xA0Main] is never read as [Main]: " + section_no_break_hint("[Main]"),
       "10:1: 'pcak' is one typo away from 'pack'",
       "11:1: 'pack\\xC2\\xA0' is never read as 'pack': " + no_break_hint,
       "2:1: 'Pakc' is one typo away from 'pack'",

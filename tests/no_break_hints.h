@@ -14,9 +14,12 @@ inline const std::string narrow_no_break_hint =
     "'\\xE2\\x80\\xAF' is a narrow non-breaking space (U+202F), as text copied from a PDF or a web page "
     "has; type a plain space in its place";
 
-// A section's: a plain space in its place would still be a slip.
-inline const std::string section_no_break_hint =
-    "'\\xC2\\xA0' is a non-breaking space (U+00A0), as text copied from a PDF or a web page has; delete "
-    "it: section names are matched exactly";
+// A section's, whose name is matched exactly: a plain space in its place
+// would still be a slip, so the header is written out whole.
+inline std::string section_no_break_hint(const std::string& header) {
+  return "'\\xC2\\xA0' is a non-breaking space (U+00A0), as text copied from a PDF or a web page has; write "
+         "the header as " +
+         header;
+}
 
 }  // namespace bitloom::testing

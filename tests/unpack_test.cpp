@@ -469,8 +469,9 @@ TEST(UnpackBinary, ShowsHelp) {
             "                        or one changed since it wrote it\n"
             "\n"
             "Without -p, an image whose two halves both begin with 0xFF is taken as two\n"
-            "banks, and any other as one bank. A one-bank image may hold 0xFF at offset\n"
-            "1024 by chance; give -p bank0 (or -p bank1) for it.\n");
+            "banks (also when its first byte is one bit from 0xFF, as a bad bit of the\n"
+            "chip reads), and any other as one bank. A one-bank image may hold 0xFF at\n"
+            "offset 1024 by chance; give -p bank0 (or -p bank1) for it.\n");
 }
 
 }  // namespace

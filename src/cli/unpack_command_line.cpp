@@ -34,8 +34,9 @@ const OptionTable& unpack_options() {
         "or one changed since it wrote it",
         ""}},
       "Without -p, an image whose two halves both begin with 0xFF is taken as two\n"
-      "banks, and any other as one bank. A one-bank image may hold 0xFF at offset\n"
-      "1024 by chance; give -p bank0 (or -p bank1) for it.\n",
+      "banks (also when its first byte is one bit from 0xFF, as a bad bit of the\n"
+      "chip reads), and any other as one bank. A one-bank image may hold 0xFF at\n"
+      "offset 1024 by chance; give -p bank0 (or -p bank1) for it.\n",
       ""};
   return table;
 }
@@ -119,10 +120,14 @@ UnpackCommandLine check_unpack_command_line(const ParsedWords& words) {
   }
   // The messages go to standard error: a file there would get the text in
   // their place, and lose them. That holds when standard output goes there
-  // too (`-o log.txt >log.txt 2>&1`): the file opened by its path is
+  // too (`-o log.txt >log.txt 2>&1`): the regular file opened by its path is
   // replaced, or written from its start, over the messages already in it.
-  // `-o -` writes through standard output itself, after them.
-  if (!paths.output_path.empty() && is_standard_error(paths.output.handle.fd)) {
+  // `-o -` writes through standard output itself, after them. A terminal or
+  // a pipe that both streams go to keeps everything written to it, in order
+  // (`-o /dev/stdout 2>&1 | less`).
+  const int fd = paths.output.handle.fd;
+  if (!paths.output_path.empty() && is_standard_error(fd) &&
+      (!is_standard_output(fd) || streams_into_input(fd) != 0)) {
     return stop(CommandLineOutcome::error, "argument " + option_label(option_for(unpack_options(), 'o')) +
                                                ": '" + paths.output_path +
                                                "' is standard error, which carries the messages; can't write "

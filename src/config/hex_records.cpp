@@ -31,6 +31,21 @@ std::string hex(std::size_t value, int width) {
 // line that begins as a record but holds a bad character is one.
 constexpr std::size_t records_looked_at = 16;
 
+// The format whose lead `line` begins with, when it is as long as the
+// shortest record of it (":00000001FF", "S0030000FC"), or none.
+RecordFormat lead_format(std::string_view line) {
+  if (line.size() >= 11 && line[0] == ':') return RecordFormat::intel_hex;
+  if (line.size() >= 10 && line[0] == 'S' && line[1] >= '0' && line[1] <= '9') return RecordFormat::s_record;
+  return RecordFormat::none;
+}
+
+// Whether `line` is a record of `format` as far as its characters go: its
+// lead, then hex digits alone.
+bool is_record_line(std::string_view line, RecordFormat format) {
+  const std::size_t lead = format == RecordFormat::intel_hex ? 1 : 2;
+  return format != RecordFormat::none && lead_format(line) == format && all_hex(line.substr(lead));
+}
+
 // The first line of `text` that isn't blank, without its blanks.
 std::string_view first_line(std::string_view text) {
   while (!text.empty()) {
@@ -243,17 +258,12 @@ bool read_s_line(Filling& f, const RecordLine& line, std::size_t* data_records, 
 
 RecordFormat hex_record_kind(std::string_view text) {
   const std::string_view first = first_line(text);
-  // The shortest records: ":00000001FF" and "S0030000FC".
-  RecordFormat format = RecordFormat::none;
-  if (first.size() >= 11 && first[0] == ':') format = RecordFormat::intel_hex;
-  if (first.size() >= 10 && first[0] == 'S' && first[1] >= '0' && first[1] <= '9')
-    format = RecordFormat::s_record;
-  if (format == RecordFormat::none) return format;
-  const std::size_t lead = format == RecordFormat::intel_hex ? 1 : 2;
-  if (all_hex(first.substr(lead))) return format;
+  const RecordFormat format = lead_format(first);
+  if (format == RecordFormat::none || is_record_line(first, format)) return format;
   // A first record with a bad character still begins a record file when
-  // most of the lines that follow are records of its format: the fault is
-  // then the reader's to name at its line, as one on any later line is.
+  // at least half of the first lines, that one among them, are records of
+  // its format: the fault is then the reader's to name at its line, as one
+  // on any later line is.
   std::size_t lines = 0;
   std::size_t records = 0;
   while (!text.empty() && lines < records_looked_at) {
@@ -262,10 +272,7 @@ RecordFormat hex_record_kind(std::string_view text) {
     text.remove_prefix(next);
     if (line.empty()) continue;
     ++lines;
-    if (line.size() > lead && line[0] == first[0] && (lead == 1 || (line[1] >= '0' && line[1] <= '9')) &&
-        all_hex(line.substr(lead))) {
-      ++records;
-    }
+    if (is_record_line(line, format)) ++records;
   }
   return records > 0 && 2 * records >= lines ? format : RecordFormat::none;
 }

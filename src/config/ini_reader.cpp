@@ -176,8 +176,9 @@ void feed_line(Reader& r, std::string_view line) {
     open_section(r, bracketed_name(shape));
     const std::string_view after = trim_blanks(body.substr(shape.close + 1));
     if (!after.empty() && shows_warning(r.diagnostics, WarningKind::text_after_header)) {
-      // Non-breaking spaces alone need no line of their own.
-      const std::string hint = no_break_space_hint(after);
+      // Non-breaking spaces alone need no line of their own; a plain space
+      // in their place would still be text after the header.
+      const std::string hint = no_break_space_hint(after, "delete it");
       std::string what = "text after the section header is ignored: ";
       if (hint.empty()) {
         what += quote(after) + "; put it on a line of its own";

@@ -54,10 +54,11 @@ std::string slip_words(std::string_view name, std::string_view target, bool sect
 
 // What a name is told that is `target` once the non-breaking spaces at its
 // ends are dropped: that it isn't read so, and what it holds. A plain space
-// mends a key, whose blanks at the ends don't count, but not a section.
+// mends a key, whose blanks at the ends don't count, but not a section,
+// whose name is matched exactly: it is written out whole.
 std::string no_break_space_words(std::string_view name, std::string_view target, bool section) {
   return "is never read as " + std::string(target) + ": " +
-         (section ? no_break_space_hint(name, "delete it: section names are matched exactly")
+         (section ? no_break_space_hint(name, "write the header as " + std::string(target))
                   : no_break_space_hint(name));
 }
 
@@ -175,10 +176,10 @@ void warn_about_near_misses(const Config& config, Diagnostics* diagnostics) {
       // Before the typos, so that a key gets one warning: pack is read
       // from [Main], the digits from the banks, and DEFAULT gives both.
       // Without pack the run stops, and its error points at the slip.
-      const std::string_view bare = trim_no_break_spaces(key_name(entry));
-      if (bare.size() != entry.key_size) {
-        const auto read = std::find(keys.begin(), keys.end(), to_lower(bare));
-        if (read == keys.end()) continue;
+      const auto read = std::find_if(keys.begin(), keys.end(), [&](const std::string& key) {
+        return no_break_space_slip(key_name(entry), key, false);
+      });
+      if (read != keys.end()) {
         const bool is_pack = read == keys.begin();
         const bool read_here = section_name == default_section || (section_name == main_section) == is_pack;
         if (read_here && (has_pack || !is_pack)) {

@@ -176,9 +176,14 @@ void warn_about_near_misses(const Config& config, Diagnostics* diagnostics) {
       // Before the typos, so that a key gets one warning: pack is read
       // from [Main], the digits from the banks, and DEFAULT gives both.
       // Without pack the run stops, and its error points at the slip.
-      const auto read = std::find_if(keys.begin(), keys.end(), [&](const std::string& key) {
-        return no_break_space_slip(key_name(entry), key, false);
-      });
+      // Most names hold no such space: the read keys are searched only for
+      // one that does.
+      const std::string_view name = key_name(entry);
+      const auto read = trim_no_break_spaces(name).size() == name.size()
+                            ? keys.end()
+                            : std::find_if(keys.begin(), keys.end(), [&](const std::string& key) {
+                                return no_break_space_slip(name, key, false);
+                              });
       if (read != keys.end()) {
         const bool is_pack = read == keys.begin();
         const bool read_here = section_name == default_section || (section_name == main_section) == is_pack;

@@ -91,6 +91,34 @@ bool decode(const RecordLine& line, std::size_t lead, std::vector<std::uint8_t>*
   return true;
 }
 
+// Checks a record's first byte, its length (Intel HEX) or count
+// (S-record), against the length of its line, before anything else of it
+// is decoded or read: a line of any length costs no more than its first
+// digits. `lead` characters stand before it. A line too short for a record,
+// or whose digits are odd in number or not hex, is left to the checks
+// that name what is wrong with it.
+bool length_fits(const RecordLine& line, RecordFormat format, RecordError* err) {
+  const bool intel = format == RecordFormat::intel_hex;
+  const std::string_view digits = line.text.substr(intel ? 1 : 2);
+  const std::size_t held = digits.size() / 2;  // bytes, the first and the checksum among them
+  if (held < (intel ? 5 : 2) || digits.size() % 2 != 0 || hex_value(digits[0]) < 0 ||
+      hex_value(digits[1]) < 0) {
+    return true;
+  }
+  const auto first = static_cast<std::size_t>(hex_value(digits[0]) * 16 + hex_value(digits[1]));
+  if (intel && held != first + 5) {
+    return fail(err, line.number, line.column + 1,
+                "the length byte says " + std::to_string(first) + " data bytes, but the record holds " +
+                    std::to_string(held - 5) + "; it may be cut short: save the read-back again");
+  }
+  if (!intel && held != first + 1) {
+    return fail(err, line.number, line.column + 2,
+                "the count byte says " + std::to_string(first) + " bytes follow it, but " +
+                    std::to_string(held - 1) + " do; it may be cut short: save the read-back again");
+  }
+  return true;
+}
+
 // Where the checksum's digits stand: the record's last two.
 std::size_t checksum_column(const RecordLine& line) { return line.column + line.text.size() - 2; }
 
@@ -144,20 +172,16 @@ bool read_intel_line(Filling& f, const RecordLine& line, std::size_t* base, std:
         err, line.number, line.column,
         quote(line.text) + " is no Intel HEX record: each line of the file is one, beginning with ':'");
   }
+  // :LLAAAATT, the data, CC
+  if (!length_fits(line, RecordFormat::intel_hex, err)) return false;
   std::vector<std::uint8_t> bytes;
   if (!decode(line, 1, &bytes, err)) return false;
-  // :LLAAAATT, the data, CC
   if (bytes.size() < 5) {
     return fail(err, line.number, line.column,
                 "the record is too short: it needs a length, an address, a type and a checksum, as in "
                 ":00000001FF");
   }
-  const std::size_t length = bytes[0];
-  if (bytes.size() != length + 5) {
-    return fail(err, line.number, line.column + 1,
-                "the length byte says " + std::to_string(length) + " data bytes, but the record holds " +
-                    std::to_string(bytes.size() - 5) + "; it may be cut short: save the read-back again");
-  }
+  const std::size_t length = bytes[0];  // as length_fits found it to match
   unsigned sum = 0;
   for (std::size_t i = 0; i + 1 < bytes.size(); ++i) sum += bytes[i];
   const auto needed = static_cast<std::uint8_t>(0x100 - (sum & 0xFF));
@@ -178,11 +202,13 @@ bool read_intel_line(Filling& f, const RecordLine& line, std::size_t* base, std:
       *end_line = line.number;
       return needs_length(0, "end of file");
     case 0x02:  // extended segment address: a paragraph, 16 bytes
+      if (!needs_length(2, "segment address")) return false;
       *base = (std::size_t{data[0]} << 8 | data[1]) << 4;
-      return needs_length(2, "segment address");
+      return true;
     case 0x04:  // extended linear address: the upper 16 bits
+      if (!needs_length(2, "linear address")) return false;
       *base = (std::size_t{data[0]} << 8 | data[1]) << 16;
-      return needs_length(2, "linear address");
+      return true;
     case 0x03:  // where a program starts: nothing of the image
     case 0x05:
       return needs_length(4, "start address");
@@ -206,20 +232,15 @@ bool read_s_line(Filling& f, const RecordLine& line, std::size_t* data_records, 
   if (type == 4) {
     return fail(err, line.number, line.column, "S4 is no record type in use: they are S0 to S3 and S5 to S9");
   }
+  // SnCC, the address, the data, SS
+  if (!length_fits(line, RecordFormat::s_record, err)) return false;
   std::vector<std::uint8_t> bytes;
   if (!decode(line, 2, &bytes, err)) return false;
-  // SnCC, the address, the data, SS
   const std::size_t address_bytes = s_address_bytes[type];
   if (bytes.size() < 2 + address_bytes) {
     return fail(err, line.number, line.column,
                 "the record is too short: an S" + std::to_string(type) + " record needs a count, " +
                     std::to_string(address_bytes) + " address bytes and a checksum");
-  }
-  const std::size_t count = bytes[0];
-  if (bytes.size() != count + 1) {
-    return fail(err, line.number, line.column + 2,
-                "the count byte says " + std::to_string(count) + " bytes follow it, but " +
-                    std::to_string(bytes.size() - 1) + " do; it may be cut short: save the read-back again");
   }
   unsigned sum = 0;
   for (std::size_t i = 0; i + 1 < bytes.size(); ++i) sum += bytes[i];

@@ -99,7 +99,7 @@ int unpack_steps(const UnpackPaths& paths, const StandardStreams& streams) {
     return error == 0 ? 0 : fail(std::string("cannot write to standard output: ") + std::strerror(error));
   }
   std::vector<std::string> lost;
-  if (!replace_file(paths.output, text, &reason, &lost)) {
+  if (!replace_file(paths.output, text, &reason, &lost, paths.output_seen ? &*paths.output_seen : nullptr)) {
     return fail("cannot write " + quote_path(paths.output_path) + ": " + reason);
   }
   for (const std::string& what : lost) {

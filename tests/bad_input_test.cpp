@@ -50,7 +50,8 @@ using namespace bitloom::testing;
 // Bank1 Digit1 = (0x01,): mask 0xFE, bit 0 of item 0 at offset 1.
 const std::string good_data = "[Main]\npack = bank1\n[Bank1]\nDigit1 = (0x01,)\n";
 const std::string good_image = "\xFF\xFF" + std::string(2046, '\xFE');
-const std::string old_image = std::string(2048, '\x5A');
+// An earlier image, as a chip's dump begins: with 0xFF.
+const std::string old_image = "\xFF" + std::string(2047, '\x5A');
 // What bitloom-unpack -i rom.bin -p bank1 makes of good_image. The text
 // mark on line 3 is the CRC-32 of the other lines, worked out apart from
 // bitloom (with zlib).
@@ -462,7 +463,7 @@ void add_signal_rows(std::vector<Row>* rows) {
          .setup =
              [](const fs::path& dir) {
                with_data(dir, good_data);
-               write_file(dir / "quorvel.bin", std::string(3000, '\x5A'));
+               write_file(dir / "quorvel.bin", "\xFF" + std::string(2999, '\x5A'));
                fs::create_hard_link(dir / "quorvel.bin", dir / "other.bin");
              },
          .status = 128 + kind.number,
@@ -508,18 +509,19 @@ void add_data_file_rows(std::vector<Row>* rows) {
       {"-o names a data file with [ Main ]", "[ Main ]\npack = bank0\n"},
   };
   for (const auto& [what, data_text] : data_files) {
-    rows->push_back(
-        {.what = what,
-         .setup =
-             [text = data_text](const fs::path& dir) {
-               with_data(dir, good_data);
-               write_file(dir / "clock.ini", text);
-             },
-         .args = {"-o", "clock.ini"},
-         .status = 2,
-         .err = "'clock.ini' is an LPC data file (it has a [Main] line); refusing to overwrite it\n",
-         .after = After::old_kept,
-         .image = "clock.ini"});
+    rows->push_back({.what = what,
+                     .setup =
+                         [text = data_text](const fs::path& dir) {
+                           with_data(dir, good_data);
+                           write_file(dir / "clock.ini", text);
+                         },
+                     .args = {"-o", "clock.ini"},
+                     .status = 2,
+                     .err = "'clock.ini' is an LPC data file (it has a [Main] line); refusing to overwrite "
+                            "it (remove it first "
+                            "to replace it)\n",
+                     .after = After::old_kept,
+                     .image = "clock.ini"});
   }
   rows->push_back(
       {.what = "bitloom-cmp packs a data file with a remark after [Main]",
@@ -562,14 +564,17 @@ void add_data_file_rows(std::vector<Row>* rows) {
        .absent = {"back.ini"}});
 
   // The other way: files that are no data file, whatever they spell.
-  rows->push_back({.what = "an image file with [Main] only deeper than a key, inside its value, is replaced",
+  rows->push_back({.what = "a data file with [Main] only deeper than a key, inside its value, is still text",
                    .setup =
                        [](const fs::path& dir) {
                          with_data(dir, good_data);
                          write_file(dir / "quorvel.bin", "[Bank0]\nDigit1 = (1,\n  [Main]\n  2)\n");
                        },
-                   .status = 0,
-                   .after = After::new_image});
+                   .status = 2,
+                   .err =
+                       "bitloom: error: argument -o/--output: 'quorvel.bin' holds text, and an image never "
+                       "does; refusing to overwrite it (remove it first to replace it)\n",
+                   .after = After::old_kept});
   rows->push_back({.what = "bitloom's own image whose bytes spell [Main] is replaced by the same run again",
                    .setup =
                        [](const fs::path& dir) {
@@ -778,7 +783,7 @@ std::vector<Row> path_in_message_rows() {
        .setup =
            [](const fs::path& dir) {
              with_data(dir, good_data);
-             write_file(dir / "quorvel.bin", std::string(5000, '\x5A'));
+             write_file(dir / "quorvel.bin", "\xFF" + std::string(4999, '\x5A'));
              open_to_all(dir);
              fs::permissions(dir, read_only_folder);
            },
@@ -1155,6 +1160,116 @@ std::vector<Row> closed_stream_rows() {
   };
 }
 
+// `text` in UTF-16, little-endian or big-endian, without a byte-order mark.
+std::string utf16_of(const std::u16string& text, bool little_endian) {
+  std::string bytes;
+  for (const char16_t unit : text) {
+    const char low = static_cast<char>(unit & 0xFF);
+    const char high = static_cast<char>(unit >> 8);
+    bytes += little_endian ? std::string{low, high} : std::string{high, low};
+  }
+  return bytes;
+}
+
+// A first line in Cyrillic, longer than 64 bytes in UTF-16: "# Chip of the
+// talking clock, version two".
+const std::u16string cyrillic_remark =
+    u"# \u041C\u0438\u043A\u0440\u043E\u0441\u0445\u0435\u043C\u0430 \u0433\u043E\u0432\u043E\u0440"
+    u"\u044F\u0449\u0438\u0445 \u0447\u0430\u0441\u043E\u0432, \u0432\u0435\u0440\u0441\u0438\u044F "
+    u"\u0434\u0432\u0430\n";
+
+const std::string text_refusal =
+    "bitloom: error: argument -o/--output: 'quorvel.bin' holds text, and an image never does; refusing to "
+    "overwrite it (remove it first to replace it)\n";
+
+// -o replaces only what it knows may be replaced: an empty file, an image
+// or a chip's dump, or a binary file. Any text is refused, however it is
+// spelled or encoded, and so is a file that can't be read to tell.
+std::vector<Row> replaceable_output_rows() {
+  const auto refused = [](const char* what, std::string old) {
+    return Row{.what = what,
+               .setup =
+                   [old = std::move(old)](const fs::path& dir) {
+                     with_data(dir, good_data);
+                     write_file(dir / "quorvel.bin", old);
+                   },
+               .status = 2,
+               .err = text_refusal,
+               .after = After::old_kept};
+  };
+  const auto replaced = [](const char* what, std::string old) {
+    return Row{.what = what,
+               .setup =
+                   [old = std::move(old)](const fs::path& dir) {
+                     with_data(dir, good_data);
+                     write_file(dir / "quorvel.bin", old);
+                   },
+               .status = 0,
+               .after = After::new_image};
+  };
+  std::vector<Row> rows{
+      // Data files whose Main header the reader doesn't take.
+      refused("a data file whose header is [Mian]", "[Mian]\npack = bank0\n[Bank0]\nDigit1 = (1, 2)\n"),
+      refused("a data file whose header holds a pasted non-breaking space",
+              "[Main\xC2\xA0]\npack = bank0\n[Bank0]\nDigit1 = (1, 2)\n"),
+      refused("a data file whose header lacks its ]", "[Main\npack = bank0\n"),
+      refused("a data file whose header is [Main section]", "[Main section]\npack = bank0\n"),
+      refused("a data file with its digits and no [Main] yet", "[Bank0]\nDigit1 = (0xA5, 0x4D,)\n"),
+      refused("a data file saved as Windows-1252, a non-breaking space in its header",
+              "[Main\xA0]\npack = bank0\n"),
+      refused("a data file with [main] in UTF-16 without a mark, its first line Cyrillic",
+              utf16_of(cyrillic_remark + u"[main]\npack = bank0\n", true)),
+      refused("a data file with [ Main ] in big-endian UTF-16 without a mark, its first line Cyrillic",
+              utf16_of(cyrillic_remark + u"[ Main ]\npack = bank0\n", false)),
+      // Any other text.
+      refused("notes", "Erase the chip for 20 minutes before programming it again.\n"),
+      refused("notes saved as Windows-1252", "Caf\xE9 \xAB quorvel \xBB: 20 minutes \xE0 l'UV\n"),
+      refused("an Intel HEX read-back", ":01000000FF00\n:00000001FF\n"),
+      refused("a README", "# bitloom\n\nbitloom packs LPC speech data into a ROM image.\n"),
+      refused("a data file with [Main] only within a line", "x[Main]\npack = [Main]\n[Main\n]\n# [Main]\n"),
+      // What may be replaced.
+      replaced("an empty file", ""),
+      replaced("an image", old_image),
+      replaced("a 2732's read of the chip, 4096 bytes", "\xFF" + std::string(4095, '\x5A')),
+      replaced("a dump whose lead byte has one bad bit, 0xFF at offset 1024",
+               "\xFE" + std::string(1023, '\xFE') + "\xFF" + std::string(1023, '\xFE')),
+      replaced("an image that begins as UTF-16's mark does", "\xFF\xFE\xFF" + std::string(2045, '\xFE')),
+      replaced("a binary with NUL bytes", std::string("\x7F"
+                                                      "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0",
+                                                      16)),
+      replaced("a chip read as 0x00 throughout", std::string(2048, '\0')),
+      replaced("a text with one control character",
+               "abc\x01"
+               "def\n"),
+      // A file that can't be read is not taken for anything.
+      {.what = "a data file the user can't read, in their own folder",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             write_file(dir / "quorvel.bin", good_data);
+             open_to_all(dir);
+             fs::permissions(dir / "quorvel.bin",
+                             fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write);
+             if (::getuid() == 0) owned_by(dir / "quorvel.bin", nobody, nobody);
+           },
+       .status = 2,
+       .err = "bitloom: error: argument -o/--output: 'quorvel.bin' can't be read to see what it holds "
+              "(Permission denied); refusing to overwrite it\n",
+       .after = After::old_kept,
+       .unprivileged = true},
+      {.what = "a read error while -o's file is looked into",
+       .setup = data_and_old(good_data),
+       .status = 2,
+       .err = "bitloom: error: argument -o/--output: 'quorvel.bin' can't be read to see what it holds "
+              "(Input/output error); refusing to overwrite it\n",
+       .after = After::old_kept,
+       .traced = "read",
+       .inject = "read:error=EIO:when=1",
+       .traced_path = "quorvel.bin"},
+  };
+  return rows;
+}
+
 // The LPC data file is never the image's target.
 std::vector<Row> data_file_target_rows() {
   return {
@@ -1184,7 +1299,7 @@ std::vector<Row> data_file_target_rows() {
        .args = {"-c", "-", "-o", "data.ini"},
        .status = 2,
        .err = "bitloom: error: argument -o/--output: 'data.ini' is an LPC data file (it has a [Main] line); "
-              "refusing to overwrite it\n",
+              "refusing to overwrite it (remove it first to replace it)\n",
        .after = After::old_kept,
        .image = "data.ini",
        .stdin_text = good_data},
@@ -1196,7 +1311,9 @@ std::vector<Row> data_file_target_rows() {
            },
        .args = {"-o", "clock.ini", "stray"},
        .status = 2,
-       .err = "'clock.ini' is an LPC data file (it has a [Main] line); refusing to overwrite it\n",
+       .err = "'clock.ini' is an LPC data file (it has a [Main] line); refusing to overwrite it (remove it "
+              "first "
+              "to replace it)\n",
        .after = After::old_kept,
        .image = "clock.ini"},
       {.what = "an LPC data file saved as UTF-16 as the image file",
@@ -1207,7 +1324,9 @@ std::vector<Row> data_file_target_rows() {
            },
        .args = {"-o", "clock.ini"},
        .status = 2,
-       .err = "'clock.ini' is an LPC data file (it has a [Main] line); refusing to overwrite it\n",
+       .err = "'clock.ini' is an LPC data file (it has a [Main] line); refusing to overwrite it (remove it "
+              "first "
+              "to replace it)\n",
        .after = After::old_kept,
        .image = "clock.ini"},
       {.what = "bitloom-cmp on a data file saved as UTF-16 says so",
@@ -1217,28 +1336,6 @@ std::vector<Row> data_file_target_rows() {
        .err = "clock.ini:1:1: error: the file is UTF-16 (little-endian, with a byte-order mark): save it as "
               "UTF-8\n",
        .binary = BITLOOM_CMP_BINARY},
-      {.what = "an image file with [Main] only within a line is replaced",
-       .setup =
-           [](const fs::path& dir) {
-             with_data(dir, good_data);
-             write_file(dir / "quorvel.bin", "x[Main]\npack = [Main]\n[Main\n]\n# [Main]\n");
-           },
-       .status = 0,
-       .after = After::new_image},
-      {.what = "an LPC data file that can't be read is not looked into, and is replaced",
-       .setup =
-           [](const fs::path& dir) {
-             with_data(dir, good_data);
-             write_file(dir / "quorvel.bin", good_data);
-             open_to_all(dir);
-             fs::permissions(dir / "quorvel.bin",
-                             fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write);
-             // The user the row runs as owns it, so that it is replaced, not written in place.
-             if (::getuid() == 0) owned_by(dir / "quorvel.bin", nobody, nobody);
-           },
-       .status = 0,
-       .after = After::new_image,
-       .unprivileged = true},
 
   };
 }
@@ -1563,7 +1660,7 @@ std::vector<Row> in_place_rows() {
        .setup =
            [](const fs::path& dir) {
              with_data(dir, good_data);
-             write_file(dir / "quorvel.bin", std::string(3000, '\x5A'));
+             write_file(dir / "quorvel.bin", "\xFF" + std::string(2999, '\x5A'));
              open_to_all(dir);
              fs::permissions(dir, read_only_folder);
            },
@@ -2485,7 +2582,7 @@ std::vector<Row> folder_flush_rows() {
        .setup =
            [](const fs::path& dir) {
              with_data(dir, good_data);
-             write_file(dir / "quorvel.bin", std::string((std::size_t{64} << 20) + 1, '\x5A'));
+             write_file(dir / "quorvel.bin", "\xFF" + std::string(std::size_t{64} << 20, '\x5A'));
              fs::create_hard_link(dir / "quorvel.bin", dir / "other.bin");
            },
        .status = 1,
@@ -2501,9 +2598,11 @@ std::vector<Row> folder_flush_rows() {
              owned_by(dir / "quorvel.bin", nobody, nobody);
              fs::permissions(dir / "quorvel.bin", fs::perms::owner_write);
            },
-       .status = 1,
-       .out = "Error: cannot write 'quorvel.bin': its old bytes can't be read to undo writing in place "
-              "(Permission denied)\n",
+       // Refused before the run: a file that can't be read to tell what it
+       // holds is not replaced, nor written in place without its old bytes.
+       .status = 2,
+       .err = "bitloom: error: argument -o/--output: 'quorvel.bin' can't be read to see what it holds "
+              "(Permission denied); refusing to overwrite it\n",
        .after = After::old_kept,
        .unprivileged = true,
        .needs_root = true},
@@ -2511,7 +2610,7 @@ std::vector<Row> folder_flush_rows() {
        .setup =
            [](const fs::path& dir) {
              with_data(dir, good_data);
-             write_file(dir / "quorvel.bin", std::string(1000, '\x5A'));
+             write_file(dir / "quorvel.bin", "\xFF" + std::string(999, '\x5A'));
              fs::create_hard_link(dir / "quorvel.bin", dir / "other.bin");
            },
        .status = 1,
@@ -2523,7 +2622,7 @@ std::vector<Row> folder_flush_rows() {
        .setup =
            [](const fs::path& dir) {
              with_data(dir, good_data);
-             write_file(dir / "quorvel.bin", std::string(3000, '\x5A'));
+             write_file(dir / "quorvel.bin", "\xFF" + std::string(2999, '\x5A'));
              fs::create_hard_link(dir / "quorvel.bin", dir / "other.bin");
            },
        .status = 1,
@@ -2619,29 +2718,14 @@ std::vector<Row> kernel_taken_rows() {
 std::vector<Row> catalogue() {
   std::vector<Row> rows;
   rows.reserve(512);
-  for (const auto& group : {output_rows,
-                            path_in_message_rows,
-                            what_is_read_rows,
-                            substitution_rows,
-                            repeat_rows,
-                            data_left_out_rows,
-                            closed_stream_rows,
-                            data_file_target_rows,
-                            unpack_replaces_rows,
-                            left_behind_rows,
-                            flush_rows,
-                            in_place_rows,
-                            kept_attribute_rows,
-                            long_name_rows,
-                            signal_catalogue_rows,
-                            unpack_link_rows,
-                            sticky_folder_rows,
-                            unpack_own_input_rows,
-                            path_replaced_rows,
-                            proc_link_rows,
-                            stream_is_input_rows,
-                            output_is_stderr_rows,
-                            folder_flush_rows,
+  for (const auto& group : {output_rows,           path_in_message_rows,  what_is_read_rows,
+                            substitution_rows,     repeat_rows,           data_left_out_rows,
+                            closed_stream_rows,    data_file_target_rows, replaceable_output_rows,
+                            unpack_replaces_rows,  left_behind_rows,      flush_rows,
+                            in_place_rows,         kept_attribute_rows,   long_name_rows,
+                            signal_catalogue_rows, unpack_link_rows,      sticky_folder_rows,
+                            unpack_own_input_rows, path_replaced_rows,    proc_link_rows,
+                            stream_is_input_rows,  output_is_stderr_rows, folder_flush_rows,
                             kernel_taken_rows}) {
     std::vector<Row> more = group();
     std::move(more.begin(), more.end(), std::back_inserter(rows));

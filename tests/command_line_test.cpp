@@ -19,7 +19,7 @@ struct Fixture {
   Fixture() {
     write_file(dir.path / "bitloom.ini", "[Main]\npack = bank0\n");
     write_file(dir.path / "other.ini", "[Main]\npack = bank1\n");
-    write_file(dir.path / "quorvel.bin", "old image");
+    write_file(dir.path / "quorvel.bin", "\xFF old image");
     fs::create_directory(dir.path / "sub");
     fs::create_hard_link(dir.path / "bitloom.ini", dir.path / "hard.ini");
     if (!on_windows) fs::create_symlink("bitloom.ini", dir.path / "link.ini");
@@ -271,7 +271,7 @@ TEST(CheckCommandLine, CreatesAMissingOutputEmptyAndLeavesAnOldOneAlone) {
             "error: argument -c/--config: can't open 'missing.ini': No such file or directory");
   EXPECT_FALSE(fs::exists("later.bin"));
   EXPECT_EQ(describe(parse_and_check({})), "run bitloom.ini -> quorvel.bin");
-  EXPECT_EQ(read_file("quorvel.bin"), "old image");
+  EXPECT_EQ(read_file("quorvel.bin"), "\xFF old image");
 }
 
 TEST(ProgramName, DropsDirectories) {
@@ -341,13 +341,13 @@ TEST(CommandLineBinary, ReportsArgumentErrorsOnStderrWithStatus2) {
     SCOPED_TRACE(row.message);
     TempDir dir;
     write_file(dir.path / "bitloom.ini", "[Main]\npack = bank0\n");
-    write_file(dir.path / "quorvel.bin", "old image");
+    write_file(dir.path / "quorvel.bin", "\xFF old image");
     const Outcome result = run_in(dir.path, row.args);
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err,
               "usage: bitloom [-h] [-c [CONFIG]] [-o [OUTPUT]]\nbitloom: error: " + row.message + "\n");
-    EXPECT_EQ(read_file(dir.path / "quorvel.bin"), "old image");
+    EXPECT_EQ(read_file(dir.path / "quorvel.bin"), "\xFF old image");
     EXPECT_EQ(read_file(dir.path / "bitloom.ini"), "[Main]\npack = bank0\n");
   }
 }

@@ -285,7 +285,7 @@ TEST(ReplaceFile, KeepsTheOldFilesPermissions) {
 TEST(ReplaceFile, ReplacesAFileItsCallerHoldsOpen) {
   TempDir dir;
   const fs::path out = dir.path / "rom.bin";
-  write_file(out, "old image");
+  write_file(out, "\xFF old image");
   OutputFile file;
   std::string err;
   ASSERT_TRUE(open_for_writing(out.string(), &file, &err)) << err;

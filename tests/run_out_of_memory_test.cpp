@@ -131,7 +131,7 @@ std::string with_paths(std::string text, const std::string& data, const std::str
 
 TEST(Run, SaysWhenMemoryRunsOut) {
   const std::string image_of_empty_digits(2048, '\xFF');  // every lane 1, and the lead 0xFF
-  const std::string old_image(2048, '\x5A');
+  const std::string old_image = "\xFF" + std::string(2047, '\x5A');
   // The C library's words for ENOMEM, which read_all passes on.
   const std::string no_memory = std::strerror(ENOMEM);
   std::string empty_digits;

@@ -168,12 +168,12 @@ TEST(Run, StopsWithoutTouchingTheImage) {
     SCOPED_TRACE(row.what);
     TempDir dir;
     write_file(dir.path / "bitloom.ini", row.file);
-    write_file(dir.path / "quorvel.bin", "old image");
+    write_file(dir.path / "quorvel.bin", "\xFF old image");
     const Outcome result = run_in(dir.path, {});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "Reading: bitloom.ini\n" + row.out);
     EXPECT_EQ(result.err, row.err);
-    EXPECT_EQ(read_file(dir.path / "quorvel.bin"), "old image");
+    EXPECT_EQ(read_file(dir.path / "quorvel.bin"), "\xFF old image");
   }
 }
 
@@ -185,7 +185,7 @@ TEST(Run, RefusesADataFileOver256MiB) {
   for (const std::uintmax_t size : {256 * mib + 1, 2048 * mib + 1, 4096 * mib + 1}) {
     SCOPED_TRACE(size);
     TempDir dir;
-    write_file(dir.path / "quorvel.bin", std::string(2048, '\x5A'));
+    write_file(dir.path / "quorvel.bin", "\xFF" + std::string(2047, '\x5A'));
     write_file(dir.path / "bitloom.ini", "[Main]\npack = bank1\n");
     fs::resize_file(dir.path / "bitloom.ini", size);  // sparse: no disk space is taken
     const Outcome result = run_in(dir.path, {});
@@ -194,7 +194,7 @@ TEST(Run, RefusesADataFileOver256MiB) {
               "Reading: bitloom.ini\n"
               "Error: cannot read 'bitloom.ini': larger than 256 MiB; no LPC data file is that large\n");
     EXPECT_EQ(result.err, "bitloom.ini: error: larger than 256 MiB; no LPC data file is that large\n");
-    EXPECT_EQ(read_file(dir.path / "quorvel.bin"), std::string(2048, '\x5A'));
+    EXPECT_EQ(read_file(dir.path / "quorvel.bin"), "\xFF" + std::string(2047, '\x5A'));
   }
 }
 
@@ -241,7 +241,7 @@ TEST(Run, EndsReportLinesAsTheSystemDoes) {
 TEST(Run, ReplacesAnOldImage) {
   TempDir dir;
   write_file(dir.path / "bitloom.ini", "[Main]\npack = bank1\n[Bank1]\nDigit1 = (0x01,)\n");
-  write_file(dir.path / "quorvel.bin", std::string(5000, '\x5A'));
+  write_file(dir.path / "quorvel.bin", "\xFF" + std::string(4999, '\x5A'));
   const Outcome result = run_in(dir.path, {});
   EXPECT_EQ(result.status, 0) << result.out << result.err;
   // Bank1 Digit1 = (0x01,): bit 0 of item 0 at offset 1, the other lanes 1.
@@ -291,7 +291,7 @@ TEST(Run, WritesTheImageToTheNullDevice) {
 TEST(Run, WritesAHardLinkedImageInPlace) {
   TempDir dir;
   write_file(dir.path / "bitloom.ini", "[Main]\npack = bank1\n[Bank1]\nDigit1 = (0x01,)\n");
-  write_file(dir.path / "quorvel.bin", std::string(3000, '\x5A'));
+  write_file(dir.path / "quorvel.bin", "\xFF" + std::string(2999, '\x5A'));
   fs::create_hard_link(dir.path / "quorvel.bin", dir.path / "other.bin");
   const Outcome result = run_in(dir.path, {});
   EXPECT_EQ(result.status, 0) << result.out << result.err;
@@ -319,14 +319,14 @@ TEST(Run, RefusesFoldersWhereFilesBelong) {
     SCOPED_TRACE(row.err);
     TempDir dir;
     write_file(dir.path / "bitloom.ini", "[Main]\npack = bank1\n");
-    write_file(dir.path / "quorvel.bin", "old image");
+    write_file(dir.path / "quorvel.bin", "\xFF old image");
     fs::create_directory(dir.path / "sub");
     const Outcome result = run_in(dir.path, row.args);
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err,
               "usage: bitloom [-h] [-c [CONFIG]] [-o [OUTPUT]]\nbitloom: error: " + row.err + "\n");
-    EXPECT_EQ(read_file(dir.path / "quorvel.bin"), "old image");
+    EXPECT_EQ(read_file(dir.path / "quorvel.bin"), "\xFF old image");
     EXPECT_TRUE(fs::is_empty(dir.path / "sub"));
   }
 }
@@ -338,7 +338,7 @@ TEST(Run, RefusesAReadOnlyImageFile) {
     GTEST_SKIP() << "root may write to a read-only file; the catalogue runs this as nobody";
   TempDir dir;
   write_file(dir.path / "bitloom.ini", "[Main]\npack = bank1\n");
-  write_file(dir.path / "quorvel.bin", "old image");
+  write_file(dir.path / "quorvel.bin", "\xFF old image");
   fs::permissions(dir.path / "quorvel.bin",
                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const Outcome result = run_in(dir.path, {});
@@ -346,7 +346,7 @@ TEST(Run, RefusesAReadOnlyImageFile) {
   EXPECT_EQ(result.err,
             "usage: bitloom [-h] [-c [CONFIG]] [-o [OUTPUT]]\n"
             "bitloom: error: argument -o/--output: can't open 'quorvel.bin': Permission denied\n");
-  EXPECT_EQ(read_file(dir.path / "quorvel.bin"), "old image");
+  EXPECT_EQ(read_file(dir.path / "quorvel.bin"), "\xFF old image");
 }
 
 // Standard input is read byte for byte: a Ctrl-Z (0x1A) in a remark doesn't
@@ -466,7 +466,7 @@ TEST(Run, RefusesADoublingFileAtTheLimitItPasses) {
     SCOPED_TRACE(row.what);
     TempDir dir;
     write_file(dir.path / "bitloom.ini", doubling_file(row.leaf, row.before));
-    write_file(dir.path / "quorvel.bin", "old image");
+    write_file(dir.path / "quorvel.bin", "\xFF old image");
     const Outcome result = run_in(dir.path, {});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out,
@@ -474,7 +474,7 @@ TEST(Run, RefusesADoublingFileAtTheLimitItPasses) {
               "(line 44): " +
                   row.reason + "\n");
     EXPECT_EQ(result.err, "bitloom.ini:44:1: error: " + row.message + "\n");
-    EXPECT_EQ(read_file(dir.path / "quorvel.bin"), "old image");
+    EXPECT_EQ(read_file(dir.path / "quorvel.bin"), "\xFF old image");
   }
 }
 

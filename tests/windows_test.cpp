@@ -46,11 +46,11 @@ TEST(WindowsFiles, FileOpenInAnotherProgram) {
       {"data file shared with no one", "bitloom.ini", 0, 2,
        std::string(usage) +
            "bitloom: error: argument -c/--config: can't open 'bitloom.ini': it is open in another program\n",
-       "old image"},
+       "\xFF old image"},
       {"image shared for reading only", "quorvel.bin", FILE_SHARE_READ, 2,
        std::string(usage) +
            "bitloom: error: argument -o/--output: can't open 'quorvel.bin': it is open in another program\n",
-       "old image"},
+       "\xFF old image"},
       {"image shared for reading and writing, not deleting", "quorvel.bin",
        FILE_SHARE_READ | FILE_SHARE_WRITE, 0, "", good_image},
   };
@@ -58,7 +58,7 @@ TEST(WindowsFiles, FileOpenInAnotherProgram) {
     SCOPED_TRACE(row.name);
     TempDir dir;
     write_file(dir.path / "bitloom.ini", good_data);
-    write_file(dir.path / "quorvel.bin", "old image");
+    write_file(dir.path / "quorvel.bin", "\xFF old image");
     const HANDLE holder = ::CreateFileW((dir.path / row.held).c_str(), GENERIC_READ, row.sharing, nullptr,
                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);

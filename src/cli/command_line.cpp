@@ -1,28 +1,40 @@
 #include "cli/command_line.h"
 
-#include <cstdint>
 #include <optional>
 
-#include "config/file_kind.h"
+#include "config/output_content.h"
 #include "config/ini_reader.h"
 #include "files/existing_output.h"
 #include "files/open.h"
-#include "files/read_source.h"
 #include "text_util.h"
 
 namespace bitloom {
 namespace {
 
-// True when the file -o names is an LPC data file. Its size alone rules out
-// a large file, which then isn't read.
-bool holds_lpc_data(const OutputFile& output) {
-  bool regular = false;
-  UniqueFd fd;
-  if (!open_existing_output(output, &regular, &fd)) return false;
-  std::uintmax_t size = 0;
-  const std::optional<std::uintmax_t> known =
-      declared_size(fd.fd, &size) ? std::optional(size) : std::nullopt;
-  return file_kind(known, bytes_of(fd.fd)) == FileKind::lpc_data;
+// Why the image may not replace the file -o names, or nothing when it may.
+// Only what is known to be replaceable is replaced: nothing yet, an image
+// or a chip's dump, or a binary file. Anything that reads as text was
+// written or kept by a person, and a file that can't be read to tell is
+// not taken for anything.
+std::optional<std::string> refusal_to_replace(const OutputFile& output) {
+  if (output.watch >= 0) return std::nullopt;  // the check made it, empty, just now
+  const ExistingOutput existing = look_into_output(output, output_head_size);
+  if (!existing.regular && existing.reason.empty()) return std::nullopt;  // a device, FIFO or pipe
+  if (!existing.read) {
+    return "can't be read to see what it holds (" + existing.reason + "); refusing to overwrite it";
+  }
+  constexpr const char* anyway = "; refusing to overwrite it (remove it first to replace it)";
+  switch (output_content(existing.head)) {
+    case OutputContent::empty:
+    case OutputContent::image:
+    case OutputContent::binary:
+      return std::nullopt;
+    case OutputContent::lpc_data:
+      return std::string("is an LPC data file (it has a [Main] line)") + anyway;
+    case OutputContent::text:
+      return std::string("holds text, and an image never does") + anyway;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -106,13 +118,12 @@ CommandLine check_command_line(const ParsedWords& words) {
                                                "; refusing to overwrite it");
   }
   // Nor over another LPC data file, which a slip of the hand or a pipe can
-  // name (`cat data.ini | bitloom -c - -o data.ini`): hand-written data
-  // can't be made again from an image.
-  if (holds_lpc_data(paths.output)) {
-    return stop(CommandLineOutcome::error, "argument " + option_label(output_option) + ": '" +
-                                               paths.output_path +
-                                               "' is an LPC data file (it has a [Main] line); "
-                                               "refusing to overwrite it");
+  // name (`cat data.ini | bitloom -c - -o data.ini`), or over notes, a
+  // read-back or any other text: what a person wrote can't be made again
+  // from an image.
+  if (const std::optional<std::string> refusal = refusal_to_replace(paths.output)) {
+    return stop(CommandLineOutcome::error,
+                "argument " + option_label(output_option) + ": '" + paths.output_path + "' " + *refusal);
   }
   // Standard output carries the report; the image would be mixed into it,
   // or (a file) replace it and leave the report to a file without a name.

@@ -33,6 +33,9 @@ struct UnpackPaths {
   bool force = false;            ///< -f: replace a file bitloom-unpack didn't write, or one changed since
   UniqueFd input;                ///< opened by the start-up check
   OutputFile output;             ///< opened by the start-up check, unless standard output
+  /// What the output file held when the check looked into it, so that an
+  /// edit made while the run waits for its input is kept; none with -f.
+  std::optional<std::string> output_seen;
 };
 
 /// What bitloom-cmp works on. The operands are opened by the run, which

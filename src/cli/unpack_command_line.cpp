@@ -140,7 +140,13 @@ UnpackCommandLine check_unpack_command_line(const ParsedWords& words) {
     const ExistingOutput existing = look_into_output(paths.output, unpack_file_room + 1);
     const std::string refusal =
         "argument " + option_label(option_for(unpack_options(), 'o')) + ": '" + paths.output_path + "' ";
-    if (existing.regular && !(existing.read && (existing.head.empty() || written_by_unpack(existing.head)))) {
+    // A file that can't be read is not taken for anything; -f is no cure
+    // for a disk that fails.
+    if (!existing.reason.empty()) {
+      return stop(CommandLineOutcome::error, refusal + "can't be read to see what it holds (" +
+                                                 existing.reason + "); refusing to overwrite it");
+    }
+    if (existing.regular && !existing.head.empty() && !written_by_unpack(existing.head)) {
       return stop(CommandLineOutcome::error,
                   refusal + "was not written by bitloom-unpack; refusing to overwrite it (-f replaces it)");
     }
@@ -160,6 +166,9 @@ UnpackCommandLine check_unpack_command_line(const ParsedWords& words) {
                       "has no text mark, so it was changed since bitloom-unpack wrote it, or an older "
                       "bitloom-unpack wrote it; refusing to overwrite it (-f replaces it)");
     }
+    // The run may wait long for its input (a programmer reading the chip
+    // into a pipe): the file must still hold this when it is replaced.
+    if (existing.regular) paths.output_seen = existing.head;
   }
   if (!words.stray.empty()) return stop(CommandLineOutcome::error, unrecognised_message(words.stray));
   return result;

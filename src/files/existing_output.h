@@ -4,9 +4,9 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "files/open.h"
-#include "files/unique_fd.h"
 
 namespace bitloom {
 
@@ -15,19 +15,18 @@ struct ExistingOutput {
   bool regular = false;  ///< a regular file; nothing else is ever read
   bool read = false;     ///< `head` holds its first bytes
   std::string head;      ///< up to the limit asked for
+  std::string reason;    ///< why a regular file couldn't be read, as the system words it
 };
 
-/// Opens the file `out` holds open for writing again, for reading, through
-/// a handle of its own, when it is a regular file (which `regular` says).
-/// A FIFO, a device or a pipe is never opened for this, as opening or
-/// reading one could block or take data meant for another. False when it
-/// is no regular file, or this process may not read it.
-bool open_existing_output(const OutputFile& out, bool* regular, UniqueFd* fd);
-
 /// Looks into the file `out` holds open for writing. Only a regular file is
-/// read, through a handle of its own: a FIFO, a device or a pipe is never
-/// opened for this, as opening or reading one could block or take data
-/// meant for another. A file this process may not read is left unread.
+/// read, through a handle of its own (open_existing_output). A regular file
+/// that can't be opened again or read is not taken for anything: `read`
+/// stays false and `reason` says why.
 ExistingOutput look_into_output(const OutputFile& out, std::size_t limit);
+
+/// True when the file `out` holds open still holds exactly `held`, what
+/// was seen of it when it was looked into; false, with `err` saying why,
+/// when it holds anything else or can't be read to tell.
+bool still_holds(const OutputFile& out, std::string_view held, std::string* err);
 
 }  // namespace bitloom

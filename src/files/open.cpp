@@ -10,6 +10,7 @@
 #include <sys/vfs.h>
 #endif
 
+#include <utility>
 #include <vector>
 
 #include "files/cleanup.h"
@@ -76,6 +77,19 @@ bool planted_file(int folder, const struct stat& file) {
   if (S_ISREG(file.st_mode)) return sticky_and_open_to(f, S_IWOTH | S_IWGRP);
   return false;
 }
+
+// A hard link in a sticky folder open to others: another user may have
+// linked a file of ours there, where the kernel doesn't protect hard links
+// (fs.protected_hardlinks = 0), and writing it would change that file.
+bool linked_into_shared_folder(int folder, const struct stat& file) {
+  struct stat f {};
+  return S_ISREG(file.st_mode) && file.st_nlink > 1 && ::fstat(folder, &f) == 0 &&
+         sticky_and_open_to(f, S_IWOTH);
+}
+
+constexpr const char* shared_link_reason =
+    "it has another hard link and sits in a sticky folder open to others, where another user may have "
+    "linked it to a file of yours";
 
 // A link in /proc, such as /proc/self/fd/1, stands for a file some process
 // has open, and its text ("pipe:[1234]", "/tmp/out.bin (deleted)") is no
@@ -229,10 +243,15 @@ bool open_for_writing(const std::string& path, OutputFile* out, std::string* err
   // Checked before the open too, which would wait for a reader on a
   // planted FIFO.
   struct stat st {};
-  if (!opened.place.open_file && ::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-      planted_file(folder, st)) {
-    *err = std::strerror(EACCES);
-    return false;
+  if (!opened.place.open_file && ::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (planted_file(folder, st)) {
+      *err = std::strerror(EACCES);
+      return false;
+    }
+    if (linked_into_shared_folder(folder, st)) {
+      *err = shared_link_reason;
+      return false;
+    }
   }
   // The file is opened as it is when it exists, and made only when it
   // doesn't: then, and only then, is it ours to remove again. A /proc link
@@ -258,6 +277,11 @@ bool open_for_writing(const std::string& path, OutputFile* out, std::string* err
             : S_ISDIR(st.st_mode)                                 ? EISDIR
             : !opened.place.open_file && planted_file(folder, st) ? EACCES
                                                                   : 0;
+    if (error == 0 && !opened.place.open_file && linked_into_shared_folder(folder, st)) {
+      *err = shared_link_reason;
+      drop_output(&opened);
+      return false;
+    }
     if (error == 0) {
       *out = std::move(opened);
       return true;
@@ -268,25 +292,41 @@ bool open_for_writing(const std::string& path, OutputFile* out, std::string* err
   return false;
 }
 
-bool still_leads_to(const OutputFile& out) {
+bool still_leads_to(const OutputFile& out, std::string* err) {
+  // A name that is gone or leads elsewhere was replaced; any other failure
+  // to look is named as the system words it, not taken for a replacement.
+  const auto failed = [err](int error) {
+    *err = error == ENOENT || error == ENOTDIR
+               ? std::string(moved_away)
+               : std::string(std::strerror(error)) + " while looking the path up again";
+    return false;
+  };
   struct stat by_handle {};
   struct stat there {};
-  if (::fstat(out.handle.fd, &by_handle) != 0) return false;
+  if (::fstat(out.handle.fd, &by_handle) != 0) return failed(errno);
   // The name the writer renames over, or opens to write in place, must still
   // be the file itself: a link put in its place, even one back to the file,
   // would be replaced by the image or refused half-way.
-  if (!out.place.open_file &&
-      (::fstatat(out.place.folder.fd, out.place.name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
-       !same_identity(there, by_handle))) {
-    return false;
+  if (!out.place.open_file) {
+    if (::fstatat(out.place.folder.fd, out.place.name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0) {
+      return failed(errno);
+    }
+    if (!same_identity(there, by_handle)) return failed(ENOENT);
   }
   // And the path, looked up afresh, must still lead there.
   Place now;
-  std::string ignored;
+  std::string reason;
   struct stat by_path {};
-  return find_place(out.path, &now, &ignored) &&
-         ::fstatat(now.folder.fd, now.name.c_str(), &by_path, now.open_file ? 0 : AT_SYMLINK_NOFOLLOW) == 0 &&
-         same_identity(by_path, by_handle);
+  if (!find_place(out.path, &now, &reason)) {
+    *err = reason == std::strerror(ENOENT) || reason == std::strerror(ENOTDIR)
+               ? std::string(moved_away)
+               : reason + " while looking the path up again";
+    return false;
+  }
+  if (::fstatat(now.folder.fd, now.name.c_str(), &by_path, now.open_file ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
+    return failed(errno);
+  }
+  return same_identity(by_path, by_handle) || failed(ENOENT);
 }
 
 namespace {
@@ -342,6 +382,38 @@ bool names_file(const std::string& path, int fd) {
   struct stat by_path {};
   struct stat by_fd {};
   return ::stat(path.c_str(), &by_path) == 0 && ::fstat(fd, &by_fd) == 0 && same_identity(by_path, by_fd);
+}
+
+bool open_existing_output(const OutputFile& out, bool* regular, UniqueFd* fd, std::string* err) {
+  *regular = false;
+  struct stat held {};
+  if (::fstat(out.handle.fd, &held) != 0) {
+    *err = std::strerror(errno);
+    return false;
+  }
+  if (!S_ISREG(held.st_mode)) return false;
+  *regular = true;
+  constexpr int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+  // Opened again through the handle itself where the system has /proc: the
+  // file held, even if its name changed hands since. Else by its place, not
+  // by its path: that is the file the check found; without blocking, in
+  // case a FIFO took the name meanwhile; a /proc link can only be followed.
+  UniqueFd opened_fd(::open(("/proc/self/fd/" + std::to_string(out.handle.fd)).c_str(), flags));
+  if (opened_fd.fd < 0 && errno != EACCES) {
+    const int no_follow = out.place.open_file ? 0 : O_NOFOLLOW;
+    opened_fd.reset(::openat(out.place.folder.fd, out.place.name.c_str(), flags | no_follow));
+  }
+  struct stat opened {};
+  if (opened_fd.fd < 0 || ::fstat(opened_fd.fd, &opened) != 0) {
+    *err = errno == ELOOP ? moved_away : std::strerror(errno);
+    return false;
+  }
+  if (!same_identity(opened, held)) {
+    *err = moved_away;
+    return false;
+  }
+  *fd = std::move(opened_fd);
+  return true;
 }
 
 }  // namespace bitloom

@@ -55,9 +55,22 @@ bool open_for_reading(const std::string& path, UniqueFd* fd, std::string* err);
 /// created here is watched, so that it goes again unless it gets the image.
 bool open_for_writing(const std::string& path, OutputFile* out, std::string* err);
 
+/// Opens the file `out` holds open for writing again, for reading, through
+/// a handle of its own, when it is a regular file (which `regular` says).
+/// A FIFO, a device or a pipe is never opened for this, as opening or
+/// reading one could block or take data meant for another. False when it
+/// is no regular file, or when it is one that can't be opened again as
+/// itself; `err` then says why, as the system words it.
+bool open_existing_output(const OutputFile& out, bool* regular, UniqueFd* fd, std::string* err);
+
+/// Why a write refuses a file whose path no longer leads to it.
+inline constexpr const char* moved_away = "it was replaced during the run";
+
 /// True when `out.path` still leads to the file `out.handle` holds open:
-/// nothing renamed, removed or put in its place since it was opened.
-bool still_leads_to(const OutputFile& out);
+/// nothing renamed, removed or put in its place since it was opened. False
+/// with `err` set to moved_away when something was, or to the system's
+/// reason when the path can't be looked up again (an I/O error, no memory).
+bool still_leads_to(const OutputFile& out, std::string* err);
 
 /// True when `fd` is the file standard output goes to, unless that is the
 /// null device, which takes anything and keeps nothing.

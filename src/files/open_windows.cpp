@@ -210,10 +210,12 @@ bool same_file(int a, int b) {
   return identity(handle_of(a), &info_a) && identity(handle_of(b), &info_b) && same_identity(info_a, info_b);
 }
 
-bool still_leads_to(const OutputFile& out) {
+bool still_leads_to(const OutputFile& out, std::string* err) {
   // A device such as NUL or COM1 has no identity to compare.
   if (::GetFileType(handle_of(out.handle.fd)) != FILE_TYPE_DISK) return true;
-  return names_file(out.path, out.handle.fd);
+  if (names_file(out.path, out.handle.fd)) return true;
+  *err = moved_away;
+  return false;
 }
 
 // Windows has no folder-relative names, no sticky folders and no /proc; a
@@ -280,6 +282,18 @@ bool names_file(const std::string& path, int fd) {
       identity(handle, &by_path) && identity(handle_of(fd), &by_fd) && same_identity(by_path, by_fd);
   if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
   return same;
+}
+
+bool open_existing_output(const OutputFile& out, bool* regular, UniqueFd* fd, std::string* err) {
+  *regular = false;
+  // A device such as NUL or COM1 is never read; Windows has no FIFOs that
+  // a name could lead to.
+  if (::GetFileType(handle_of(out.handle.fd)) != FILE_TYPE_DISK) return false;
+  *regular = true;
+  if (!open_for_reading(out.place.name, fd, err)) return false;
+  if (same_file(fd->fd, out.handle.fd)) return true;
+  *err = "another file took its name meanwhile";
+  return false;
 }
 
 }  // namespace bitloom

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "files/cleanup.h"
+#include "files/existing_output.h"
 #include "files/file_attributes.h"
 #include "files/read_all.h"
 #include "files/temporary_name.h"
@@ -196,14 +197,12 @@ bool refused(int error) { return error == EPERM || error == EACCES || error == E
 }  // namespace
 
 bool replace_file(const OutputFile& out, std::string_view content, std::string* err,
-                  std::vector<std::string>* lost) {
+                  std::vector<std::string>* lost, const std::string* seen) {
   // The path must lead where it led at the start: a file renamed away and
   // another put in its place (or a link) would otherwise get the image under
   // a name the user didn't give, while the one they gave is left alone.
-  if (!still_leads_to(out)) {
-    *err = "it was replaced during the run";
-    return false;
-  }
+  if (!still_leads_to(out, err)) return false;
+  if (seen != nullptr && !still_holds(out, *seen, err)) return false;
   struct stat st {};
   if (::fstat(out.handle.fd, &st) != 0) return fail(err, errno);
   if (!S_ISREG(st.st_mode)) return write_direct(out.handle.fd, st, content, err);
@@ -242,9 +241,8 @@ bool replace_file(const OutputFile& out, std::string_view content, std::string* 
   }
   {
     const SignalsHeld held;
-    if (!still_leads_to(out)) {
+    if (!still_leads_to(out, err) || (seen != nullptr && !still_holds(out, *seen, err))) {
       discard(&temp);
-      *err = "it was replaced during the run";
       return false;
     }
     if (::renameat(folder, temp.name.c_str(), folder, out.place.name.c_str()) != 0) {

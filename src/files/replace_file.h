@@ -24,8 +24,12 @@ namespace bitloom {
 /// What can't be kept either way (a set-ID bit only the owner may set, file
 /// capabilities only root may set) is named in `lost`, one phrase each. On
 /// failure `err` says why.
+///
+/// When `seen` is given, the file must still hold exactly those bytes, as
+/// they were seen when it was looked into, right before it is replaced: an
+/// edit made during the run is kept and `content` is not written.
 bool replace_file(const OutputFile& out, std::string_view content, std::string* err,
-                  std::vector<std::string>* lost);
+                  std::vector<std::string>* lost, const std::string* seen = nullptr);
 
 /// The same for a path, opened here; a symlink is written through and may
 /// dangle.

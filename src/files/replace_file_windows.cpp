@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "files/cleanup.h"
+#include "files/existing_output.h"
 #include "files/replace_file.h"
 #include "files/temporary_name.h"
 #include "files/windows_support.h"
@@ -129,13 +130,11 @@ void release(int kept_fd) {
 }  // namespace
 
 bool replace_file(const OutputFile& out, std::string_view content, std::string* err,
-                  std::vector<std::string>* lost) {
+                  std::vector<std::string>* lost, const std::string* seen) {
   // Windows keeps no set-ID bits or capabilities that a write could take.
   (void)lost;
-  if (!still_leads_to(out)) {
-    *err = "it was replaced during the run";
-    return false;
-  }
+  if (!still_leads_to(out, err)) return false;
+  if (seen != nullptr && !still_holds(out, *seen, err)) return false;
   const Place& place = out.place;
   const int kept_fd = out.handle.fd;
   // On Windows a place is a whole path (see find_place in open_windows.cpp).
@@ -202,6 +201,12 @@ bool replace_file(const OutputFile& out, std::string_view content, std::string* 
   if (::CloseHandle(handle) == 0 && ok) {
     ok = false;
     error = ::GetLastError();
+  }
+  // The last look before the rename: an edit made meanwhile is kept.
+  if (ok && seen != nullptr && !still_holds(out, *seen, err)) {
+    remove_watched_file(&watch);
+    ::DeleteFileW(temp.c_str());
+    return false;
   }
   if (ok) {
     release(kept_fd);

@@ -25,6 +25,7 @@ TEST(BadInput, ImageIntoAFifo) { GTEST_SKIP() << "Windows has no FIFOs in the fi
 }  // namespace
 #else
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #ifdef __linux__
@@ -378,6 +379,36 @@ void feed_after(const fs::path& fifo, const std::string& text, const std::functi
     ::_exit(0);
   }
   ::waitpid(child, nullptr, 0);
+}
+
+// Feeds `text` into a FIFO from another process in two halves: the first,
+// then, once the reader has taken it all (so the start-up checks are done),
+// `between`, then the rest.
+void feed_in_two(const fs::path& fifo, const std::string& text, const std::function<void()>& between) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::fork() == 0) {
+      const int fd = ::open(fifo.c_str(), O_WRONLY);
+      const std::size_t half = text.size() / 2;
+      if (fd < 0 || ::write(fd, text.data(), half) != static_cast<ssize_t>(half)) ::_exit(1);
+      int waiting = 0;
+      for (int tries = 0; tries < 5000 && ::ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0; ++tries) {
+        ::usleep(1000);
+      }
+      between();
+      const std::size_t rest = text.size() - half;
+      ::_exit(::write(fd, text.data() + half, rest) == static_cast<ssize_t>(rest) ? 0 : 1);
+    }
+    ::_exit(0);
+  }
+  ::waitpid(child, nullptr, 0);
+}
+
+void append_file(const fs::path& path, const std::string& text) {
+  std::FILE* file = std::fopen(path.c_str(), "ab");
+  if (file == nullptr) return;
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::fclose(file);
 }
 
 // quorvel.bin -> l2 -> l3 -> ... -> l<links> -> target.bin: `links` links,
@@ -1343,6 +1374,39 @@ std::vector<Row> data_file_target_rows() {
 // Bitloom-unpack replaces only what it wrote, unless told to.
 std::vector<Row> unpack_replaces_rows() {
   return {
+      // The image comes slowly, as from a programmer reading the chip into a
+      // pipe; the user adds a line to the data file meanwhile, after the
+      // start-up check found it as bitloom-unpack wrote it.
+      {.what = "bitloom-unpack keeps an edit made while it waits for its input",
+       .setup =
+           [](const fs::path& dir) {
+             write_file(dir / "back.ini", unpacked_text);
+             ASSERT_EQ(::mkfifo((dir / "rom.fifo").c_str(), 0600), 0);
+             feed_in_two(dir / "rom.fifo", good_image,
+                         [dir] { append_file(dir / "back.ini", "# my note\n"); });
+           },
+       .args = {"-i", "rom.fifo", "-p", "bank1", "-o", "back.ini"},
+       .status = 1,
+       .err = "bitloom-unpack: error: cannot write 'back.ini': it was changed during the run; the change is "
+              "kept, and nothing was written\n",
+       .image = "rom.fifo",
+       .binary = BITLOOM_UNPACK_BINARY,
+       .check =
+           [](const fs::path& dir) {
+             EXPECT_EQ(read_file(dir / "back.ini"), unpacked_text + "# my note\n");
+           }},
+      {.what = "bitloom-unpack names a read error of the file it just made, and offers no -f",
+       .setup = [](const fs::path& dir) { write_file(dir / "rom.bin", good_image); },
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", "back.ini"},
+       .status = 2,
+       .err = "bitloom-unpack: error: argument -o/--output: 'back.ini' can't be read to see what it holds "
+              "(Input/output error); refusing to overwrite it\n",
+       .after = After::absent,
+       .image = "back.ini",
+       .binary = BITLOOM_UNPACK_BINARY,
+       .traced = "read",
+       .inject = "read:error=EIO:when=1",
+       .traced_path = "back.ini"},
       {.what = "bitloom-unpack over a hand-written data file",
        .setup = unpack_over("[Main]\npack = bank1\n"),
        .args = {"-i", "rom.bin", "-p", "bank1", "-o", "back.ini"},
@@ -1918,6 +1982,27 @@ std::vector<Row> unpack_link_rows() {
 // Another user's files in a shared sticky folder, as /tmp is.
 std::vector<Row> sticky_folder_rows() {
   return {
+      // Where the kernel doesn't protect hard links, another user (root
+      // here, who may link any file) can link a file of the user's into a
+      // shared folder under the name the user will write.
+      {.what = "sticky folder, a hard link there to the user's own file: refused",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             fs::create_directory(dir / "home");
+             write_file(dir / "home" / "mine.bin", old_image);
+             owned_by(dir / "home" / "mine.bin", nobody, nobody);
+             fs::create_hard_link(dir / "home" / "mine.bin", dir / "quorvel.bin");
+             open_to_all(dir);
+             sticky(dir, fs::perms::all);
+           },
+       .status = 2,
+       .err = "argument -o/--output: can't open 'quorvel.bin': it has another hard link and sits in a sticky "
+              "folder open to others, where another user may have linked it to a file of yours\n",
+       .after = After::old_kept,
+       .image = "home/mine.bin",
+       .unprivileged = true,
+       .needs_root = true},
       {.what = "sticky folder, another user's link: not followed",
        .setup =
            [](const fs::path& dir) {
@@ -2181,6 +2266,16 @@ std::vector<Row> unpack_own_input_rows() {
 // The image path replaced during the run.
 std::vector<Row> path_replaced_rows() {
   return {
+      // The ninth status call on the image is the first look before the
+      // write: an I/O error there is named, not taken for a replacement.
+      {.what = "an I/O error while the path is looked up again before the write",
+       .setup = data_and_old(good_data),
+       .status = 1,
+       .out = "Error: cannot write 'quorvel.bin': Input/output error while looking the path up again\n",
+       .after = After::old_kept,
+       .traced = "newfstatat",
+       .inject = "newfstatat:error=EIO:when=9",
+       .traced_path = "quorvel.bin"},
       {.what = "the image renamed away and a link put in its place while the data is read",
        .setup =
            [](const fs::path& dir) {

@@ -220,6 +220,16 @@ TEST(HexRecords, RefusesAFaultyRecordNamingItsLine) {
        "the record is too short: it needs a length, an address, a type and a checksum, as in :00000001FF"},
       {"a length that doesn't fit", ":0307FE00A55AF9\n", RecordFormat::intel_hex, 1, 2,
        "the length byte says 3 data bytes, but the record holds 2" + cut},
+      // Checked before the line is decoded: the 'G' at its end is never reached.
+      {"a line far longer than its length byte", ":0100000000" + std::string(4000, '0') + "GG\n",
+       RecordFormat::intel_hex, 1, 2, "the length byte says 1 data bytes, but the record holds 2001" + cut},
+      {"an S-record far longer than its count byte", "S1030100" + std::string(4000, '0') + "GG\n",
+       RecordFormat::s_record, 1, 3, "the count byte says 3 bytes follow it, but 2003 do" + cut},
+      // 00 + 00 + 00 + 02 = 0x02: checksum 0xFE; the two address bytes are missing.
+      {"a segment address record without its address", ":00000002FE\n", RecordFormat::intel_hex, 1, 2,
+       "a record of type 0x02 (segment address) holds 2 data bytes, not 0"},
+      {"a linear address record without its address", ":00000004FC\n", RecordFormat::intel_hex, 1, 2,
+       "a record of type 0x04 (linear address) holds 2 data bytes, not 0"},
       // 02 + 07 + FE + 06 + A5 + 5A = 0x20C: checksum 0xF4.
       {"an unknown type", ":0207FE06A55AF4\n", RecordFormat::intel_hex, 1, 8,
        "record type 0x06 is none of Intel HEX's, 0x00 to 0x05"},

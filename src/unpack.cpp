@@ -93,11 +93,12 @@ int unpack_steps(const UnpackPaths& paths, const StandardStreams& streams) {
   // follows them, so that a later run knows whether the user changed it.
   std::string text = lpc_data_text(bank_data, mode, paths.input_path);
   text.insert(text.find('\n') + 1, "# " + checksum_text(checksums_of(rom)) + "\n");
-  text = with_unpack_mark(std::move(text));
   if (paths.output_path.empty()) {
+    text = with_unpack_mark(std::move(text), standard_output_line_end());
     const int error = write_standard_output(text, streams);
     return error == 0 ? 0 : fail(std::string("cannot write to standard output: ") + std::strerror(error));
   }
+  text = with_unpack_mark(std::move(text));
   std::vector<std::string> lost;
   if (!replace_file(paths.output, text, &reason, &lost, paths.output_seen ? &*paths.output_seen : nullptr)) {
     return fail("cannot write " + quote_path(paths.output_path) + ": " + reason);

@@ -398,11 +398,57 @@ TEST(UnpackBinary, ExampleSurvivesUnpackAndPackAgain) {
   result = run_in(dir.path, {}, {.binary = unpack_binary});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.raw_out.find(on_windows ? "]\n" : "]\r\n"), std::string::npos);
-  EXPECT_EQ(result.out, read_file(dir.path / "back.ini"));
+  // The same text either way, but for the text mark on line 3: on Windows
+  // it covers the CRLF that standard output writes.
+  const auto without_mark = [](std::string text) {
+    const std::size_t mark = text.find("# Text mark ");
+    return mark == std::string::npos ? text : text.erase(mark, text.find('\n', mark) + 1 - mark);
+  };
+  EXPECT_EQ(without_mark(result.out), without_mark(read_file(dir.path / "back.ini")));
   write_file(dir.path / "piped.ini", result.raw_out);
   result = run_in(dir.path, {"-c", "piped.ini", "-o", "piped.bin"});
   EXPECT_EQ(result.status, 0) << result.out << result.err;
   EXPECT_EQ(read_file(dir.path / "piped.bin"), expected);
+}
+
+// A data file bitloom-unpack wrote, by -o or through standard output (CRLF
+// on Windows), is its own to replace; one whose line ends were converted
+// afterwards, either way, was edited.
+TEST(UnpackBinary, ReplacesWhatItWroteByEitherWayAndNothingConverted) {
+  TempDir dir;
+  write_file(dir.path / "rom.bin", "\xFF\xFF" + std::string(2046, '\xFE'));
+  const std::vector<std::string> again = {"-i", "rom.bin", "-p", "bank1", "-o", "rec.ini"};
+  const Outcome piped = run_in(dir.path, {"-i", "rom.bin", "-p", "bank1"}, {.binary = unpack_binary});
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  const auto converted = [](const std::string& text) {
+    std::string other;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      if (text.compare(at, 2, "\r\n") == 0) continue;  // CRLF to LF: the '\n' follows
+      if (text[at] == '\n' && (at == 0 || text[at - 1] != '\r')) other += '\r';
+      other += text[at];
+    }
+    return other;
+  };
+  struct Case {
+    const char* what;
+    std::string file;
+    int status;
+  };
+  const Case cases[] = {
+      {"as standard output wrote it", piped.raw_out, 0},
+      {"its line ends converted", converted(piped.raw_out), 2},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.what);
+    write_file(dir.path / "rec.ini", row.file);
+    const Outcome result = run_in(dir.path, again, {.binary = unpack_binary});
+    EXPECT_EQ(result.status, row.status) << result.err;
+  }
+  // Written by -o, then converted.
+  fs::remove(dir.path / "rec.ini");
+  ASSERT_EQ(run_in(dir.path, again, {.binary = unpack_binary}).status, 0);
+  write_file(dir.path / "rec.ini", converted(read_file(dir.path / "rec.ini")));
+  EXPECT_EQ(run_in(dir.path, again, {.binary = unpack_binary}).status, 2);
 }
 
 // -f takes no value: it may stand with other letters, and never takes the

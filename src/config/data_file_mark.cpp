@@ -44,10 +44,19 @@ std::uint32_t crc32_of_text(std::string_view text) {
 
 }  // namespace
 
-std::string with_unpack_mark(std::string text) {
+std::string with_unpack_mark(std::string text, std::string_view line_end) {
   const std::size_t place = mark_place(text);
   if (place == std::string::npos) return text;  // not reached: the writer's text has its two lines
-  text.insert(place, mark_line(crc32_of_text(text)));
+  std::string landing;
+  landing.reserve(text.size() + text.size() / 16);
+  for (const char c : text) {
+    if (c == '\n') {
+      landing += line_end;
+    } else {
+      landing += c;
+    }
+  }
+  text.insert(place, mark_line(crc32_of_text(landing)));
   return text;
 }
 
@@ -60,7 +69,11 @@ UnpackMark unpack_mark(std::string_view text) {
   const std::size_t after = end == std::string_view::npos ? text.size() : end + 1;
   // The file as it was before the mark went in.
   const std::uint32_t crc = crc32_of_text(std::string(text.substr(0, place)).append(text.substr(after)));
-  return text.substr(place, after - place) == mark_line(crc) ? UnpackMark::holds : UnpackMark::differs;
+  // The mark line ends as the first line does: both "\r\n" when a stream
+  // wrote the text so.
+  std::string expected = mark_line(crc);
+  if (text.substr(0, text.find('\n')).ends_with('\r')) expected.insert(expected.size() - 1, "\r");
+  return text.substr(place, after - place) == expected ? UnpackMark::holds : UnpackMark::differs;
 }
 
 const char* utf16_kind(std::string_view text) {

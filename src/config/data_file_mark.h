@@ -14,8 +14,10 @@ bool written_by_unpack(std::string_view text);
 /// `text`, a data file bitloom-unpack made, with its text mark as the third
 /// line: "# Text mark 1a2b3c4d: ...", the CRC-32 of all its other lines,
 /// in lower-case hex without 0x, so that it isn't read as the image's
-/// CRC-32 on the line before.
-std::string with_unpack_mark(std::string text);
+/// CRC-32 on the line before. The CRC-32 is of the bytes as they land in
+/// the file: with each line break written as `line_end` ("\r\n" where the
+/// stream that writes `text` turns "\n" into it).
+std::string with_unpack_mark(std::string text, std::string_view line_end = "\n");
 
 /// What the third line of `text` says of the rest.
 enum class UnpackMark {
@@ -25,7 +27,8 @@ enum class UnpackMark {
 };
 
 /// Whether `text` is still as bitloom-unpack wrote it: any change to any
-/// byte (an edit, a line added, CRLF line ends) makes the mark differ.
+/// byte (an edit, a line added, line ends converted either way) makes the
+/// mark differ. The mark line ends as the first line does.
 UnpackMark unpack_mark(std::string_view text);
 
 /// How `text` shows itself to be UTF-16, as Notepad's "Unicode" and

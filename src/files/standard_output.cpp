@@ -14,6 +14,8 @@ int standard_output_error(const StandardStreams& streams) {
   return streams.output_was_closed ? EBADF : 0;
 }
 
+const char* standard_output_line_end() { return "\n"; }
+
 int write_standard_output(std::string_view text, const StandardStreams& streams) {
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) {
     const int error = errno;

@@ -18,6 +18,11 @@ struct StandardStreams {
 /// when nobody reads the pipe it is).
 int standard_output_error(const StandardStreams& streams);
 
+/// What a line break written to stdout lands as: "\r\n" where the C
+/// runtime writes text so (Windows, unless stdout is a console, which gets
+/// no bytes), else "\n".
+const char* standard_output_line_end();
+
 /// Writes `text` to stdout and flushes it; 0 or the errno value as above.
 int write_standard_output(std::string_view text, const StandardStreams& streams);
 

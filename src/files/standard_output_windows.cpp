@@ -1,6 +1,7 @@
 // Windows' standard streams: a console takes UTF-16 text, not bytes, and a
 // pipe nobody reads says so in Win32 error codes that the C runtime turns
 // into EINVAL or none at all.
+#include <fcntl.h>
 #include <io.h>
 
 #include <algorithm>
@@ -39,6 +40,19 @@ int standard_output_error(const StandardStreams& streams) {
   if (std::fflush(stdout) != 0) return output_failure(errno, ::GetLastError());
   if (std::ferror(stdout) != 0) return output_failure(0, ERROR_SUCCESS);
   return streams.output_was_closed ? EBADF : 0;
+}
+
+const char* standard_output_line_end() {
+  // Text mode, the C runtime's default, writes "\r\n" for each "\n". A
+  // console gets the text as UTF-16 through WriteConsoleW instead, and
+  // keeps no bytes to compare.
+  std::fflush(stdout);
+  const int fd = ::_fileno(stdout);
+  if (writes_to_console(handle_of(fd))) return "\n";
+  const int mode = ::_setmode(fd, _O_BINARY);
+  if (mode == -1) return "\n";
+  ::_setmode(fd, mode);
+  return (mode & _O_TEXT) != 0 ? "\r\n" : "\n";
 }
 
 int write_standard_output(std::string_view text, const StandardStreams& streams) {

@@ -2,11 +2,11 @@
 
 #include <optional>
 
-#include "config/output_content.h"
 #include "config/ini_reader.h"
+#include "core/text_util.h"
 #include "files/existing_output.h"
 #include "files/open.h"
-#include "text_util.h"
+#include "readback/output_content.h"
 
 namespace bitloom {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "config/names.h"
-#include "text_util.h"
+#include "core/text_util.h"
 
 namespace bitloom {
 namespace {
@@ -157,6 +157,28 @@ bool take_reference(Walk& w, const Frame& frame, const ValueToken& token, Target
   return true;
 }
 
+// Steps over `target` when it was measured and naming it again stays
+// within the limits: its text and work are added in one move.
+bool step_over(Walk& w, const Target& target) {
+  if ((w.marks[target.flag] & measured) == 0) return false;
+  const Measure m = w.measures[target.flag];
+  if (w.added + m.given > w.limits.text || w.work + m.work > w.limits.work ||
+      w.repeated + m.work > w.limits.repeated) {
+    return false;
+  }
+  w.added += m.given;
+  w.work += m.work;
+  w.repeated += m.work;
+  return true;
+}
+
+// Puts `target` on the stack, to be read from its first line.
+void push(std::deque<Frame>* stack, const Target& target) {
+  stack->push_back(Frame{target.entry, value_lines(*target.entry), {}, target.flag});
+}
+
+bool walk(Walk& w, std::deque<Frame>* stack, const TextSink* sink);
+
 // Walks the expansion of `target`, just named by the value taken, as the
 // expansion would, but gives no text: so a reference whose text would pass
 // a limit is refused before any of it is made. A key is measured the first
@@ -164,50 +186,60 @@ bool take_reference(Walk& w, const Frame& frame, const ValueToken& token, Target
 // limit falls inside it. Returns false at the first fault the expansion
 // would meet.
 bool measure(Walk& w, const Target& target) {
-  std::vector<std::uint8_t>& marks = w.marks;
-  std::vector<Measure>& measures = w.measures;
-  const auto step_over = [&](std::uint32_t flag) {
-    if ((marks[flag] & measured) == 0) return false;
-    const Measure m = measures[flag];
-    if (w.added + m.given > w.limits.text || w.work + m.work > w.limits.work ||
-        w.repeated + m.work > w.limits.repeated) {
-      return false;
-    }
-    w.added += m.given;
-    w.work += m.work;
-    w.repeated += m.work;
-    return true;
-  };
-  if (step_over(target.flag)) return true;
-
+  if (step_over(w, target)) return true;
   std::deque<Frame> stack;
-  const auto push = [&](const Target& key) {
-    marks[key.flag] = expanding;
-    measures[key.flag] = {};
-    stack.push_back(Frame{key.entry, value_lines(*key.entry), {}, key.flag});
-  };
-  const auto give = [&](Frame& frame, std::size_t size) {
-    if ((w.added += size) > w.limits.text) return false;
-    measures[frame.flag].given += static_cast<std::uint32_t>(size);
+  w.marks[target.flag] = expanding;
+  w.measures[target.flag] = {};
+  push(&stack, target);
+  return walk(w, &stack, nullptr);
+}
+
+// The one walk of an expansion, from the frame on top of `stack` to the end
+// of the frame at its bottom. It reads each value line by line and token by
+// token, and goes down into each reference it takes. With no `sink` it
+// counts: each key's text and work go to its Measure and to the walk's
+// totals, each reference is checked, and a key measured before is stepped
+// over. With a sink it writes: each piece of text goes to the sink, and
+// each reference of the value taken is measured before its text is given,
+// so that below it nothing needs checking.
+bool walk(Walk& w, std::deque<Frame>* stack, const TextSink* sink) {
+  const bool counting = sink == nullptr;
+  // A piece of text: counted where its key's text is measured, or written.
+  const auto give = [&](std::string_view text, bool made) {
+    if (counting) {
+      if ((w.added += text.size()) > w.limits.text) return false;
+      w.measures[stack->back().flag].given += static_cast<std::uint32_t>(text.size());
+    } else {
+      (*sink)(text, made ? nullptr : stack->back().entry);
+    }
     return true;
   };
-  push(target);
+  // The frame on top is read to its end: a key counted is measured, and
+  // what it gave and cost goes to the key that named it.
+  const auto leave = [&] {
+    const Frame done = stack->back();
+    stack->pop_back();
+    if (!counting) {
+      if (done.flag != no_flag) w.marks[done.flag] &= static_cast<std::uint8_t>(~expanding);
+      return;
+    }
+    const Measure m = w.measures[done.flag];
+    w.marks[done.flag] = m.given == 0 ? expands_to_nothing : measured;
+    if (stack->empty()) return;
+    Measure& parent = w.measures[stack->back().flag];
+    parent.given += m.given;
+    if (m.given != 0) parent.work += done.entry->raw_size + m.work;
+  };
   while (true) {
-    Frame& frame = stack.back();
+    Frame& frame = stack->back();
     if (!frame.in_line) {
       std::string_view next;
       if (!next_value_line(frame.cursor, &next)) {
-        const Frame done = frame;
-        const Measure m = measures[done.flag];
-        marks[done.flag] = m.given == 0 ? expands_to_nothing : measured;
-        stack.pop_back();
-        if (stack.empty()) return true;
-        Measure& parent = measures[stack.back().flag];
-        parent.given += m.given;
-        if (m.given != 0) parent.work += done.entry->raw_size + m.work;
+        leave();
+        if (stack->empty()) return true;
         continue;
       }
-      if (frame.had_line && !give(frame, 1)) return fail_text(w);
+      if (frame.had_line && !give("\n", true)) return fail_text(w);
       frame.had_line = true;
       frame.in_line = true;
       frame.line = next;
@@ -220,21 +252,36 @@ bool measure(Walk& w, const Target& target) {
     if (token.kind == ValueToken::Kind::stray) return fail_stray(w, frame);
     frame.line.remove_prefix(token.written.size());
     if (token.kind != ValueToken::Kind::reference) {
-      if (!give(frame, token.kind == ValueToken::Kind::text ? token.written.size() : 1)) return fail_text(w);
+      const std::string_view text =
+          token.kind == ValueToken::Kind::text ? token.written : token.written.substr(0, 1);
+      if (!give(text, false)) return fail_text(w);
       continue;
     }
-    Target next;
-    bool skip = false;
-    if (!take_reference(w, frame, token, &next, &skip)) return false;
-    measures[frame.flag].work += 1;
-    if (skip) continue;
-    if (step_over(next.flag)) {
-      const Measure m = measures[next.flag];
-      measures[frame.flag].given += m.given;
-      measures[frame.flag].work += next.entry->raw_size + m.work;
-      continue;
+    Target target;
+    if (counting || stack->size() == 1) {
+      bool skip = false;
+      if (!take_reference(w, frame, token, &target, &skip)) return false;
+      if (counting) w.measures[frame.flag].work += 1;
+      if (skip) continue;
+      if (counting && step_over(w, target)) {
+        const Measure m = w.measures[target.flag];
+        w.measures[frame.flag].given += m.given;
+        w.measures[frame.flag].work += target.entry->raw_size + m.work;
+        continue;
+      }
+      if (!counting && !measure(w, target)) return false;
+    } else {
+      // Measured already: the key exists, and there is no loop below.
+      target = look_up(w.section, w.defaults, token.name);
     }
-    push(next);
+    if (counting) {
+      w.measures[target.flag] = {};
+      w.marks[target.flag] = expanding;
+    } else {
+      if ((w.marks[target.flag] & expands_to_nothing) != 0) continue;
+      w.marks[target.flag] |= expanding;
+    }
+    push(stack, target);
   }
 }
 
@@ -264,53 +311,7 @@ bool substitute(const Config& config, const ConfigSection& section, const Config
   // text given, by a walk that needs no checks.
   std::deque<Frame> stack;
   stack.push_back(Frame{&entry, value_lines(entry), {}, no_flag});
-  const auto emit = [&](std::string_view text, bool made = false) {
-    if (!text.empty()) sink(text, made ? nullptr : stack.back().entry);
-  };
-  while (true) {
-    Frame& frame = stack.back();
-    if (!frame.in_line) {
-      std::string_view next;
-      if (!next_value_line(frame.cursor, &next)) {
-        if (frame.flag != no_flag) w.marks[frame.flag] &= static_cast<std::uint8_t>(~expanding);
-        stack.pop_back();
-        if (stack.empty()) return true;
-        continue;
-      }
-      if (frame.had_line) emit("\n", true);
-      frame.had_line = true;
-      frame.in_line = true;
-      frame.line = next;
-    }
-    if (frame.line.empty()) {
-      frame.in_line = false;
-      continue;
-    }
-    const ValueToken token = first_token(frame.line);
-    if (token.kind == ValueToken::Kind::stray) return fail_stray(w, frame);
-    frame.line.remove_prefix(token.written.size());
-    if (token.kind == ValueToken::Kind::text) {
-      emit(token.written);
-      continue;
-    }
-    if (token.kind == ValueToken::Kind::percent) {
-      emit(token.written.substr(0, 1));
-      continue;
-    }
-    Target target;
-    if (stack.size() == 1) {
-      bool skip = false;
-      if (!take_reference(w, frame, token, &target, &skip)) return false;
-      if (skip) continue;
-      if (!measure(w, target)) return false;
-    } else {
-      // Measured already: the key exists, and there is no loop below.
-      target = look_up(section, defaults, token.name);
-    }
-    if ((w.marks[target.flag] & expands_to_nothing) != 0) continue;
-    w.marks[target.flag] |= expanding;
-    stack.push_back(Frame{target.entry, value_lines(*target.entry), {}, target.flag});
-  }
+  return walk(w, &stack, &sink);
 }
 
 }  // namespace bitloom

@@ -1,8 +1,8 @@
-#include "config/output_content.h"
+#include "readback/output_content.h"
 
 #include <cstdint>
 
-#include "config/file_kind.h"
+#include "readback/file_kind.h"
 
 namespace bitloom {
 namespace {

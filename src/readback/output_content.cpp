@@ -45,8 +45,8 @@ Utf16Reading read_as_utf16(std::string_view units, bool little_endian) {
 // must read as text in that order and show it: an ASCII character first,
 // or a line break further on (an image that begins 0xFF 0xFE does neither).
 // Without one, ASCII in UTF-16 puts its NULs always on the same side, and
-// they stand in much of the head, not only its first line, which may be in
-// a script beyond Latin.
+// they stand in much of the head (a third of its code units, and at least
+// four), not only in its first line, which may be in a script beyond Latin.
 bool utf16_text(std::string_view head) {
   const bool little_mark = head.starts_with("\xFF\xFE");
   if (little_mark || head.starts_with("\xFE\xFF")) {
@@ -60,7 +60,7 @@ bool utf16_text(std::string_view head) {
   }
   if (nul_at_even == nul_at_odd) return false;  // no NUL, or NULs on both sides
   const Utf16Reading reading = read_as_utf16(head, nul_at_odd);
-  return reading.clean && reading.ascii > 0 && 4 * reading.ascii >= reading.units;
+  return reading.clean && reading.ascii >= 4 && 3 * reading.ascii >= reading.units;
 }
 
 bool holds_byte_never_in_text(std::string_view head) {

@@ -4,11 +4,13 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <cerrno>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "files/cleanup.h"
@@ -62,6 +64,35 @@ TEST(ReadAll, ReadsUpToTheLimitAndNoFurther) {
       EXPECT_TRUE(read_some(fd.fd, &first, 1, &got, &reason));
       EXPECT_EQ(std::string(&first, got), "a");
     }
+  }
+}
+
+// A reader that stops at a small limit to tell what a file is goes on to a
+// larger one without losing what it read: from a file measured too large
+// (nothing read) and from a pipe (the limit and one byte read).
+TEST(ReadAll, GoesOnToALargerLimit) {
+  std::string content(5000, 'x');
+  for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>('a' + i % 26);
+  TempDir dir;
+  write_file(dir.path / "f", content);
+  std::vector<std::pair<const char*, UniqueFd>> sources;
+  sources.emplace_back("a file", open_to_read(dir.path / "f"));
+#ifndef _WIN32
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ASSERT_EQ(::write(ends[1], content.data(), content.size()), static_cast<ssize_t>(content.size()));
+  ::close(ends[1]);
+  sources.emplace_back("a pipe", UniqueFd(ends[0]));
+#endif
+  for (auto& [what, fd] : sources) {
+    SCOPED_TRACE(what);
+    TextBuffer text;
+    std::string reason;
+    EXPECT_EQ(read_all(fd.fd, 1000, &text, &reason), ReadResult::too_large);
+    EXPECT_EQ(read_on(fd.fd, 4999, &text, &reason), ReadResult::too_large);
+    EXPECT_EQ(text.view(), content.substr(0, text.size));
+    EXPECT_EQ(read_on(fd.fd, 8000, &text, &reason), ReadResult::whole);
+    EXPECT_EQ(text.view(), content);
   }
 }
 

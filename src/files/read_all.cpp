@@ -32,25 +32,10 @@ std::unique_ptr<char[]> allocate_text(std::size_t size) {
   return text;
 }
 
-}  // namespace
-
-ReadResult read_all(int fd, std::size_t limit, TextBuffer* out, std::string* err) {
-  // A file on disk says how big it is; a pipe is read in growing steps.
-  std::size_t capacity = std::min<std::size_t>(std::size_t{1} << 16, limit + 1);
-  std::uintmax_t file_size = 0;
-  const bool sized = declared_size(fd, &file_size);
-  if (sized && file_size > limit) {
-    // Its size says enough: reading it would only take time and memory.
-    out->data.reset();
-    out->size = 0;
-    return ReadResult::too_large;
-  }
-  if (sized && file_size > 0) {
-    // + 1 to see the end in one read, and to see a file that is too large.
-    capacity = static_cast<std::size_t>(std::min<std::uintmax_t>(file_size, limit)) + 1;
-  }
-  std::unique_ptr<char[]> text = allocate_text(capacity);
-  std::size_t size = 0;
+// Reads `fd` to its end into `text`, which holds `size` bytes already in
+// room for `capacity`, growing it as the file goes on, up to limit + 1.
+ReadResult read_into(int fd, std::size_t limit, std::unique_ptr<char[]> text, std::size_t size,
+                     std::size_t capacity, TextBuffer* out, std::string* err) {
   for (;;) {
     if (size == capacity) {
       // One byte over the limit is enough to know the file is too large.
@@ -79,6 +64,32 @@ ReadResult read_all(int fd, std::size_t limit, TextBuffer* out, std::string* err
   out->data = std::move(text);
   out->size = size;
   return ReadResult::whole;
+}
+
+}  // namespace
+
+ReadResult read_all(int fd, std::size_t limit, TextBuffer* out, std::string* err) {
+  // A file on disk says how big it is; a pipe is read in growing steps.
+  std::size_t capacity = std::min<std::size_t>(std::size_t{1} << 16, limit + 1);
+  std::uintmax_t file_size = 0;
+  const bool sized = declared_size(fd, &file_size);
+  if (sized && file_size > limit) {
+    // Its size says enough: reading it would only take time and memory.
+    out->data.reset();
+    out->size = 0;
+    return ReadResult::too_large;
+  }
+  if (sized && file_size > 0) {
+    // + 1 to see the end in one read, and to see a file that is too large.
+    capacity = static_cast<std::size_t>(std::min<std::uintmax_t>(file_size, limit)) + 1;
+  }
+  return read_into(fd, limit, allocate_text(capacity), 0, capacity, out, err);
+}
+
+ReadResult read_on(int fd, std::size_t limit, TextBuffer* out, std::string* err) {
+  if (!out->data || out->size == 0) return read_all(fd, limit, out, err);
+  const std::size_t size = out->size;
+  return read_into(fd, limit, std::move(out->data), size, size, out, err);
 }
 
 bool read_head(int fd, std::size_t limit, std::string* head, std::string* err) {

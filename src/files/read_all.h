@@ -21,6 +21,11 @@ enum class ReadResult {
 /// bytes, which `out` then holds, to tell what it is.
 ReadResult read_all(int fd, std::size_t limit, TextBuffer* out, std::string* err);
 
+/// Goes on reading `fd` to its end after the `out->size` bytes that `out`
+/// holds of it already (what read_all found too large for a smaller
+/// limit), now up to `limit`, as read_all does.
+ReadResult read_on(int fd, std::size_t limit, TextBuffer* out, std::string* err);
+
 /// Reads the first `limit` bytes of `fd`, or all of it when it is shorter.
 bool read_head(int fd, std::size_t limit, std::string* head, std::string* err);
 

@@ -165,19 +165,22 @@ TEST(UnpackBinary, WritesTheDataFileAndSaysWhatItAssumed) {
   EXPECT_EQ(result.out,
             "# Unpacked from quorvel.bin by bitloom-unpack: two banks, 128 bytes per digit.\n"
             "# sum8 0x03, sum16 0xF403, sum32 0x0007F403, CRC-32 0xF2DA5FC9\n"
-            "# Text mark 0d28a48c: bitloom-unpack replaces this file only while its other lines are as it "
-            "wrote them\n"
-            "[Main]\npack = bank0 bank1\n\n"
-            "[Bank0]\nDigit1 = (\n    0x01, 0x80,\n    )\nDigit2 = ()\nDigit3 = ()\nDigit4 = ()\n"
-            "Digit5 = ()\nDigit6 = ()\nDigit7 = ()\nDigit8 = ()\n\n"
-            "[Bank1]\nDigit1 = ()\nDigit2 = ()\nDigit3 = ()\nDigit4 = ()\n"
-            "Digit5 = ()\nDigit6 = ()\nDigit7 = ()\nDigit8 = ()\n");
+            "# Text mark " +
+                std::string(on_windows ? "fbeb6342" : "0d28a48c") +
+                ": bitloom-unpack replaces this file only while its other lines are as it "
+                "wrote them\n"
+                "[Main]\npack = bank0 bank1\n\n"
+                "[Bank0]\nDigit1 = (\n    0x01, 0x80,\n    )\nDigit2 = ()\nDigit3 = ()\nDigit4 = ()\n"
+                "Digit5 = ()\nDigit6 = ()\nDigit7 = ()\nDigit8 = ()\n\n"
+                "[Bank1]\nDigit1 = ()\nDigit2 = ()\nDigit3 = ()\nDigit4 = ()\n"
+                "Digit5 = ()\nDigit6 = ()\nDigit7 = ()\nDigit8 = ()\n");
 }
 
 // A lead byte with one bad bit holds no digit: the digits come back, with
 // a warning, with -p and without. The data file is the worked one; its
 // checksums are the image's as read (sum 0x7F403 - 1; CRC-32 from Python's
-// zlib.crc32), and so is the text mark, over the file's other lines.
+// zlib.crc32), and so is the text mark, over the file's other lines (with
+// CRLF on Windows, where standard output writes them so).
 TEST(UnpackBinary, RecoversTheDigitsBehindALeadByteWithABadBit) {
   struct Case {
     const char* what;
@@ -185,7 +188,8 @@ TEST(UnpackBinary, RecoversTheDigitsBehindALeadByteWithABadBit) {
     std::vector<std::string> args;
     std::string err;
     const char* crc;
-    const char* mark;
+    const char* mark;       // of the other lines as written
+    const char* crlf_mark;  // as standard output writes them on Windows, with CRLF
   };
   const std::string warning =
       " begins with 0xFE, not 0xFF: one bit is off, as a bad bit of the chip reads; its digits are read all "
@@ -196,7 +200,8 @@ TEST(UnpackBinary, RecoversTheDigitsBehindALeadByteWithABadBit) {
        {"-p", "bank0 bank1"},
        "bitloom-unpack: warning: Bank0 at offset 0" + warning,
        "0x7A6CE5AA",
-       "ee541be2"},
+       "ee541be2",
+       "aad51a48"},
       {"Bank0's, guessed",
        0,
        {},
@@ -205,13 +210,15 @@ TEST(UnpackBinary, RecoversTheDigitsBehindALeadByteWithABadBit) {
        "bitloom-unpack: warning: Bank0 at offset 0" +
            warning,
        "0x7A6CE5AA",
-       "ee541be2"},
+       "ee541be2",
+       "aad51a48"},
       {"Bank1's, with -p",
        1024,
        {"-p", "bank0 bank1"},
        "bitloom-unpack: warning: Bank1 at offset 1024" + warning,
        "0x0A4BAEA6",
-       "4c46b2b6"},
+       "4c46b2b6",
+       "57d3f184"},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.what);
@@ -226,7 +233,7 @@ TEST(UnpackBinary, RecoversTheDigitsBehindALeadByteWithABadBit) {
     EXPECT_EQ(result.out,
               "# Unpacked from quorvel.bin by bitloom-unpack: two banks, 128 bytes per digit.\n"
               "# sum8 0x02, sum16 0xF402, sum32 0x0007F402, CRC-32 " +
-                  std::string(row.crc) + "\n# Text mark " + row.mark +
+                  std::string(row.crc) + "\n# Text mark " + (on_windows ? row.crlf_mark : row.mark) +
                   ": bitloom-unpack replaces this file only while its other lines are as it wrote them\n"
                   "[Main]\npack = bank0 bank1\n\n"
                   "[Bank0]\nDigit1 = (\n    0x01, 0x80,\n    )\nDigit2 = ()\nDigit3 = ()\nDigit4 = ()\n"

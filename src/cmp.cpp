@@ -63,12 +63,6 @@ void print(const std::string& line) {
   print_text(stdout, "\n");
 }
 
-std::string hex_address(std::size_t address) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%03zX", address);
-  return text;
-}
-
 // A read-back that programmer software saved as Intel HEX or S-records:
 // its records laid out by address, gaps read as 0xFF.
 bool read_record_file(std::string_view text, RecordFormat format, Operand* operand) {

@@ -237,7 +237,7 @@ TEST(HexRecords, RefusesAFaultyRecordNamingItsLine) {
       {"an address past 0xFFFF", ":020000040001F9\n:01000000AB54\n" + intel_end, RecordFormat::intel_hex, 2,
        1,
        "the record writes address 0x10000, past 0xFFFF, the end of any read-back this reads; a 2716 ends at "
-       "0x7FF"},
+       "0x07FF"},
       // S5 of two records: ~(03 + 02) = 0xFA.
       {"a count record that doesn't match", s_two + "S5030002FA\n", RecordFormat::s_record, 2, 5,
        "the count record says 2 data records, but 1 come before it; save the read-back again"},
@@ -282,7 +282,7 @@ TEST(HexRecordsEndToEnd, CmpReadsReadBacksInRecords) {
       // says so, since the chip's bytes there were never in the file.
       {{"gapped.bin", "example-gap.hex"},
        0,
-       "example-gap.hex: no record writes 128 of its 2048 bytes, the first at 0x100; they read as 0xFF, as "
+       "example-gap.hex: no record writes 128 of its 2048 bytes, the first at 0x0100; they read as 0xFF, as "
        "an erased chip's\n",
        ""},
       {{"damaged.hex", "example.bin"},
@@ -295,7 +295,7 @@ TEST(HexRecordsEndToEnd, CmpReadsReadBacksInRecords) {
       // and its first half, all gap, isn't the image.
       {{"example.bin", "past.hex"},
        2,
-       "past.hex: no record writes 4095 of its 4096 bytes, the first at 0x000; they read as 0xFF, as an "
+       "past.hex: no record writes 4095 of its 4096 bytes, the first at 0x0000; they read as 0xFF, as an "
        "erased chip's\n",
        "bitloom-cmp: past.hex: error: holds 4096 bytes, as a 2732 (4 KB) read gives: its halves differ, and "
        "the first isn't the other file's image; read the chip as a 2716 (2 KB)\n"},
@@ -303,8 +303,8 @@ TEST(HexRecordsEndToEnd, CmpReadsReadBacksInRecords) {
       {{"example.bin", "past-2732.hex"},
        2,
        "",
-       "bitloom-cmp: past-2732.hex: error: its Intel HEX records fill 4097 bytes (0x000 to 0x1000); a ROM "
-       "image holds exactly 2048, 0x000 to 0x7FF, or as a 2732's read 4096, 0x000 to 0xFFF\n"},
+       "bitloom-cmp: past-2732.hex: error: its Intel HEX records fill 4097 bytes (0x0000 to 0x1000); a ROM "
+       "image holds exactly 2048, 0x0000 to 0x07FF, or as a 2732's read 4096, 0x0000 to 0x0FFF\n"},
       // A bad character in the first record: still a record file, and the
       // fault is named at its place, not taken for a binary of 5773 bytes.
       {{"example.bin", "first-damaged.hex"},
@@ -315,7 +315,7 @@ TEST(HexRecordsEndToEnd, CmpReadsReadBacksInRecords) {
       // The same when the records stop at 0x800, the rest left out.
       {{"blank.bin", "short-2732.hex"},
        0,
-       "short-2732.hex: no record writes 4094 of its 4096 bytes, the first at 0x001; they read as 0xFF, as "
+       "short-2732.hex: no record writes 4094 of its 4096 bytes, the first at 0x0001; they read as 0xFF, as "
        "an "
        "erased chip's\n"
        "short-2732.hex holds 4096 bytes, as a 2732 (4 KB) read gives: its two halves are the same, and the "
@@ -325,7 +325,7 @@ TEST(HexRecordsEndToEnd, CmpReadsReadBacksInRecords) {
       // both halves are the same blank, as a binary read of it would be.
       {{"blank.bin", "wide.hex"},
        0,
-       "wide.hex: no record writes 4095 of its 4096 bytes, the first at 0x000; they read as 0xFF, as an "
+       "wide.hex: no record writes 4095 of its 4096 bytes, the first at 0x0000; they read as 0xFF, as an "
        "erased chip's\n"
        "wide.hex holds 4096 bytes, as a 2732 (4 KB) read gives: its two halves are the same, and the first "
        "2048 bytes are compared\n",

@@ -217,6 +217,7 @@ int compare(const Operand& expected, const Operand& found, const CmpPaths& paths
   if (choice.guessed) print(choice.why);
   const std::vector<DifferingRange> ranges = differing_ranges(expected.image, found.image);
   print(difference_count_text(ranges));
+  print(bit_direction_text(bit_directions(expected.image, found.image)));
   for (const std::string& line : paths.list ? byte_difference_lines(expected.image, found.image, mode)
                                             : range_lines(ranges, ranges_shown)) {
     print(line);

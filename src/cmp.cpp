@@ -16,6 +16,7 @@
 #include "files/read_all.h"
 #include "files/read_source.h"
 #include "image/checksums.h"
+#include "image/chip_contents.h"
 #include "image/compare.h"
 #include "config/hex_records.h"
 #include "hex_text.h"
@@ -183,18 +184,32 @@ ModeChoice choose_mode(const Operand& expected, const std::optional<PackMode>& c
   return {mode, pack_guess_note(why), true};
 }
 
-// FILE1 alone: the pack mode it looks like, each digit's used length, and
-// the checksums programmer software shows.
-void summarise(const Operand& operand, const std::optional<PackMode>& chosen) {
+// FILE1 alone: what the chip holds, as bitloom-unpack judges it; for an
+// image, the pack mode it looks like and each digit's used length; and
+// the checksums programmer software shows. Same for a blank chip and an
+// image, different for a read of 0x00 and a file that is no image.
+int summarise(const Operand& operand, const std::optional<PackMode>& chosen) {
   const ModeChoice choice = choose_mode(operand, chosen);
   const PackMode& mode = choice.mode;
+  const std::span<const std::uint8_t> rom(operand.image);
+  const std::string name = escape_path(operand.name);
+  // A data file packs to an image whatever its bytes: an empty one packs
+  // to 0xFF throughout.
+  const ContentsJudgement judgement = operand.mode ? ContentsJudgement{} : judge_contents(rom, mode);
+  if (judgement.contents != ChipContents::image) {
+    print(name + (judgement.contents == ChipContents::not_image ? ": not a bitloom image: " : ": ") +
+          judgement.why);
+    // The guess chose the banks whose lead bytes were looked at.
+    if (judgement.contents == ChipContents::not_image && choice.guessed) print(choice.why);
+    print(checksum_text(checksums_of(rom)));
+    return judgement.contents == ChipContents::blank ? same : different;
+  }
   if (choice.guessed) {
-    print(operand.name + ": " + mode_text(mode));
+    print(name + ": " + mode_text(mode));
     print(choice.why);
   } else {
-    print(operand.name + ": " + mode_text(mode) + " (" + choice.why + ")");
+    print(name + ": " + mode_text(mode) + " (" + choice.why + ")");
   }
-  const std::span<const std::uint8_t> rom(operand.image);
   for (std::size_t b = 0; b < mode.banks.size(); ++b) {
     const BankBytes digits = unpack_bank(
         rom.subspan(bank_offset(b, mode.bank_len), bank_image_size(mode.bank_len)), mode.bank_len);
@@ -204,6 +219,7 @@ void summarise(const Operand& operand, const std::optional<PackMode>& chosen) {
     }
   }
   print(checksum_text(checksums_of(rom)));
+  return same;
 }
 
 int compare(const Operand& expected, const Operand& found, const CmpPaths& paths, bool swapped) {
@@ -249,7 +265,7 @@ int cmp_steps(const CmpPaths& paths, const StandardStreams& streams) {
   }
   int status = same;
   if (operands.size() == 1) {
-    summarise(operands[0], paths.mode);
+    status = summarise(operands[0], paths.mode);
   } else {
     status = compare(operands[0], operands[1], paths, swapped);
   }

@@ -16,6 +16,7 @@
 #include "files/read_source.h"
 #include "files/replace_file.h"
 #include "image/checksums.h"
+#include "image/chip_contents.h"
 #include "hex_text.h"
 #include "image/pack.h"
 #include "image/pack_guess.h"
@@ -69,6 +70,13 @@ int unpack_steps(const UnpackPaths& paths, const StandardStreams& streams) {
     print_formatted(stderr, "bitloom-unpack: %s\n", pack_guess_note(why).c_str());
   }
 
+  // A blank chip unpacks to empty digits; a read of 0x00 and a file that
+  // is no image are refused, as bitloom-cmp judges them.
+  const ContentsJudgement judgement = judge_contents(rom, mode);
+  if (judgement.contents == ChipContents::zeros)
+    return fail(quote_path(paths.input_path) + " " + judgement.why);
+  if (judgement.contents == ChipContents::not_image) return fail(judgement.why);
+
   std::map<std::string, BankBytes> bank_data;
   for (std::size_t b = 0; b < mode.banks.size(); ++b) {
     const std::size_t offset = bank_offset(b, mode.bank_len);
@@ -80,10 +88,6 @@ int unpack_steps(const UnpackPaths& paths, const StandardStreams& streams) {
           "bitloom-unpack: warning: %s at offset %zu begins with %s, not %s: one bit is off, as a "
           "bad bit of the chip reads; its digits are read all the same\n",
           mode.banks[b].c_str(), offset, hex_byte(bank[0]).c_str(), hex_byte(bank_lead).c_str());
-    } else if (bank[0] != bank_lead) {
-      return fail(mode.banks[b] + " at offset " + std::to_string(offset) + " begins with " +
-                  hex_byte(bank[0]) + ", not " + hex_byte(bank_lead) +
-                  ": no bitloom image has it in this mode");
     }
     bank_data[mode.banks[b]] = unpack_bank(bank, mode.bank_len);
   }

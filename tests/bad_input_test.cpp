@@ -685,6 +685,12 @@ std::vector<Row> path_in_message_rows() {
        .status = 2,
        .err = "bitloom-cmp: full\\x0Ax: error: ",
        .binary = BITLOOM_CMP_BINARY},
+      {.what = "bitloom-cmp's summary names an image as every other line does",
+       .setup = [](const fs::path& dir) { write_file(dir / "chip\n\x1B.bin", std::string(2048, '\xFF')); },
+       .args = {"chip\n\x1B.bin"},
+       .status = 0,
+       .out = "chip\\x0A\\x1B.bin: blank: every byte is 0xFF",
+       .binary = BITLOOM_CMP_BINARY},
       {.what = "output is a folder",
        .setup =
            [](const fs::path& dir) {

@@ -166,6 +166,9 @@ struct CmpFolder {
     Image before(2048, 0xFE);
     before[0] = before[1] = 0xFF;
     write_file(dir.path / "before.bin", bytes_of(before));
+    write_file(dir.path / "blank.bin", std::string(2048, '\xFF'));
+    write_file(dir.path / "zeros.bin", std::string(2048, '\0'));
+    write_file(dir.path / "noise.bin", std::string(2048, '\x5A'));
   }
 };
 
@@ -399,6 +402,27 @@ TEST(CmpBinary, StatusesAndWhatItSays) {
        "rom4k.bin: bank0 and bank1, 128 bytes per digit\n"
        "two banks assumed: both halves begin with 0xFF (choose with -p)\n" +
            worked_digits + "sum8 0x03, sum16 0xF403, sum32 0x0007F403, CRC-32 0xF2DA5FC9\n",
+       ""},
+      // One file: what the chip holds, as bitloom-unpack judges it.
+      // Checksums of 2048 0xFF: 0x7F800; 2048 0x5A: 0x2D000; CRC-32 from
+      // Python's zlib.crc32.
+      {{"blank.bin"},
+       0,
+       "blank.bin: blank: every byte is 0xFF, as an erased chip reads; ready to program\n"
+       "sum8 0x00, sum16 0xF800, sum32 0x0007F800, CRC-32 0x3F55D17F\n",
+       ""},
+      {{"zeros.bin"},
+       1,
+       "zeros.bin: reads 0x00 throughout, as no bitloom image does: no chip in the socket, the wrong part "
+       "chosen in the programmer, or a bad contact\n"
+       "sum8 0x00, sum16 0x0000, sum32 0x00000000, CRC-32 0xF1E8BA9E\n",
+       ""},
+      {{"noise.bin"},
+       1,
+       "noise.bin: not a bitloom image: Bank0 at offset 0 begins with 0x5A, not 0xFF: no bitloom image has "
+       "it in this mode\n"
+       "one bank assumed: offset 0 holds 0x5A, not 0xFF (choose with -p)\n"
+       "sum8 0x00, sum16 0xD000, sum32 0x0002D000, CRC-32 0x9CC512C3\n",
        ""},
       {{"short.bin", "rom.bin"},
        2,

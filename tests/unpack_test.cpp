@@ -270,11 +270,17 @@ TEST(UnpackBinary, RefusesWhatNoImageLooksLike) {
        "this "
        "is an LPC data file, which bitloom packs into one\n"},
       {"no 0xFF at the start",
+       "\x12" + std::string(2047, '\0'),
+       {"-p", "bank1"},
+       1,
+       "bitloom-unpack: error: Bank1 at offset 0 begins with 0x12, not 0xFF: no bitloom image has it in this "
+       "mode\n"},
+      {"a read of 0x00 throughout",
        std::string(2048, '\0'),
        {"-p", "bank1"},
        1,
-       "bitloom-unpack: error: Bank1 at offset 0 begins with 0x00, not 0xFF: no bitloom image has it in this "
-       "mode\n"},
+       "bitloom-unpack: error: 'quorvel.bin' reads 0x00 throughout, as no bitloom image does: no chip in the "
+       "socket, the wrong part chosen in the programmer, or a bad contact\n"},
       // 0x3F is two bits from 0xFF: no bad bit explains it.
       {"a guess that fails names the byte that decided it",
        "\x3F" + std::string(1023, '\0') + ff + std::string(1023, '\0'),

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "pack_data_file.h"
-#include "rom_layout.h"
+#include "core/rom_layout.h"
 
 using namespace bitloom;
 

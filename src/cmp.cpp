@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "config/file_kind.h"
+#include "readback/file_kind.h"
 #include "config/diagnostics.h"
 #include "config/ini_reader.h"
 #include "config/lpc_config.h"
@@ -18,14 +18,14 @@
 #include "image/checksums.h"
 #include "image/chip_contents.h"
 #include "image/compare.h"
-#include "config/hex_records.h"
-#include "hex_text.h"
+#include "readback/hex_records.h"
+#include "core/hex_text.h"
 #include "image/pack.h"
 #include "image/pack_guess.h"
 #include "image/verdict.h"
-#include "image/wide_read.h"
+#include "readback/wide_read.h"
 #include "pack_data_file.h"
-#include "text_util.h"
+#include "core/text_util.h"
 
 namespace bitloom {
 namespace {

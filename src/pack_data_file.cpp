@@ -5,6 +5,7 @@
 #include "config/data_left_out.h"
 #include "config/lint.h"
 #include "image/pack.h"
+#include "readback/file_kind.h"
 #include "print_diagnostics.h"
 
 namespace bitloom {
@@ -21,6 +22,13 @@ void print_step(const PackSteps& steps, Diagnostics* diagnostics, std::size_t* p
 std::optional<PackedImage> pack_data_file(TextBuffer text, const PackSteps& steps, Diagnostics* diagnostics,
                                           ConfigError* err) {
   std::size_t printed = 0;
+  // A chip's read-back is refused whole, before the reader would make a
+  // fault of each of its lines.
+  if (std::string refusal = refusal_as_data_file(text.view()); !refusal.empty()) {
+    refuse_whole_text(std::move(refusal), err, diagnostics);
+    print_step(steps, diagnostics, &printed, true);
+    return std::nullopt;
+  }
   const std::optional<Config> config = read_config(std::move(text), err, diagnostics, is_lpc_section);
   print_step(steps, diagnostics, &printed, !config);
   if (!config) return std::nullopt;

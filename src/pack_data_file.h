@@ -15,7 +15,7 @@
 #include "config/digit_list.h"
 #include "config/ini_reader.h"
 #include "config/lpc_config.h"
-#include "text_util.h"
+#include "core/text_util.h"
 
 namespace bitloom {
 

@@ -12,7 +12,7 @@
 #include "files/standard_output.h"
 #include "pack_data_file.h"
 #include "print_diagnostics.h"
-#include "text_util.h"
+#include "core/text_util.h"
 
 namespace bitloom {
 namespace {

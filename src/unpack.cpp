@@ -7,8 +7,8 @@
 #include <new>
 #include <vector>
 
-#include "config/data_file_mark.h"
-#include "config/file_kind.h"
+#include "config/unpack_mark.h"
+#include "readback/file_kind.h"
 #include "config/lpc_config.h"
 #include "config/lpc_writer.h"
 #include "files/standard_output.h"
@@ -17,10 +17,10 @@
 #include "files/replace_file.h"
 #include "image/checksums.h"
 #include "image/chip_contents.h"
-#include "hex_text.h"
+#include "core/hex_text.h"
 #include "image/pack.h"
 #include "image/pack_guess.h"
-#include "text_util.h"
+#include "core/text_util.h"
 
 namespace bitloom {
 namespace {

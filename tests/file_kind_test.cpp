@@ -1,4 +1,4 @@
-#include "config/file_kind.h"
+#include "readback/file_kind.h"
 
 #include <gtest/gtest.h>
 

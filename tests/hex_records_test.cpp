@@ -1,4 +1,4 @@
-#include "config/hex_records.h"
+#include "readback/hex_records.h"
 
 #include <gtest/gtest.h>
 

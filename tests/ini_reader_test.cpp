@@ -4,7 +4,7 @@
 
 #include "config_text.h"
 #include "files/read_all.h"
-#include "text_util.h"
+#include "core/text_util.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -115,6 +115,20 @@ TEST(WarnAboutNearMisses, WarnsAboutNamesOneSlipAway) {
       // Without pack or [Main] the run stops, and its error notes the slip.
       {"pack with a non-breaking space when there is no pack", "[Main]\npack\xC2\xA0= bank0\n", {}},
       {"[Main] with a non-breaking space when there is no [Main]", "[Main\xC2\xA0]\npack = bank0\n", {}},
+      // A typo may fall on a name's first letter or its second: each
+      // way keeps one of the read name's first two letters near the start.
+      {"typos in a name's first two letters",
+       "[Main]\npack = bank0\nQack = 1\nxpack = 1\n[Bank0]\nxDigit1 = 1\nXigit4 = 1\niDgit3 = 1\n[xMain]\n"
+       "[Nain]\n[aBnk1]\n[  Bank0]\n",
+       {"3:1: key 'Qack' in [Main] is never read: it is one typo away from 'pack'",
+        "4:1: key 'xpack' in [Main] is never read: it is one typo away from 'pack'",
+        "6:1: key 'xDigit1' in [Bank0] is never read: it is one typo away from 'Digit1'",
+        "7:1: key 'Xigit4' in [Bank0] is never read: it is one typo away from 'Digit4'",
+        "8:1: key 'iDgit3' in [Bank0] is never read: it is one typo away from 'Digit3'",
+        "9:1: section [xMain] is never read: it is one typo away from [Main]" + exact,
+        "10:1: section [Nain] is never read: it is one typo away from [Main]" + exact,
+        "11:1: section [aBnk1] is never read: it is one typo away from [Bank1]" + exact,
+        "12:1: section [  Bank0] is never read: it differs only in blanks from [Bank0]" + exact}},
       {"short and long keys",
        "[Main]\npack = bank0\n[Bank0]\npk = 1\nDigit10 = 1\nDigit123 = 2\n",
        {"5:1: key 'Digit10' in [Bank0] is never read: it is one typo away from 'Digit1'"}},

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "image/compare.h"
-#include "image/wide_read.h"
+#include "readback/wide_read.h"
 
 namespace bitloom {
 namespace {

@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <optional>
 
-#include "config/file_kind.h"
+#include "readback/file_kind.h"
 #include "config/ini_reader.h"
 #include "files/existing_output.h"
 #include "files/open.h"
 #include "files/read_source.h"
-#include "text_util.h"
+#include "core/text_util.h"
 
 namespace bitloom {
 namespace {

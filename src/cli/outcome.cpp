@@ -5,7 +5,7 @@
 
 #include "files/arguments.h"
 #include "files/cleanup.h"
-#include "text_util.h"
+#include "core/text_util.h"
 
 namespace bitloom {
 

@@ -9,7 +9,7 @@
 
 #include "files/open.h"
 #include "files/unique_fd.h"
-#include "rom_layout.h"
+#include "core/rom_layout.h"
 
 namespace bitloom {
 

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "config/data_file_mark.h"
+#include "config/unpack_mark.h"
 #include "config/lpc_config.h"
 #include "files/existing_output.h"
 #include "files/open.h"

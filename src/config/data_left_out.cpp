@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "text_util.h"
+#include "core/text_util.h"
 
 namespace bitloom {
 namespace {

@@ -5,7 +5,7 @@
 #include "config/diagnostics.h"
 #include "config/ini_reader.h"
 #include "config/lpc_config.h"
-#include "rom_layout.h"
+#include "core/rom_layout.h"
 
 namespace bitloom {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "text_util.h"
+#include "core/text_util.h"
 
 namespace bitloom {
 

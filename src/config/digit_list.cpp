@@ -5,8 +5,8 @@
 #include "config/names.h"
 #include "config/number_item.h"
 #include "config/pasted_shape.h"
-#include "rom_layout.h"
-#include "text_util.h"
+#include "core/rom_layout.h"
+#include "core/text_util.h"
 
 namespace bitloom {
 namespace {

@@ -7,15 +7,13 @@
 #include <utility>
 #include <vector>
 
-#include "config/data_file_mark.h"
-#include "config/file_kind.h"
+#include "config/utf16.h"
 #include "config/line_kind.h"
 #include "config/names.h"
 #include "config/pasted_shape.h"
-#include "config/hex_records.h"
-#include "hex_text.h"
-#include "rom_layout.h"
-#include "text_util.h"
+#include "core/hex_text.h"
+#include "core/rom_layout.h"
+#include "core/text_util.h"
 
 namespace bitloom {
 namespace {
@@ -225,12 +223,10 @@ void feed_line(Reader& r, std::string_view line) {
 
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
-// Refuses a file with one error at its line 1: a ROM image, or text in
-// UTF-16, read as bytes would make every line a fault of its own.
+// Refuses a file with one error at its line 1: text in UTF-16, read as
+// bytes, would make every line a fault of its own.
 bool refuse_whole_file(Reader& r, const std::string& message, ConfigError* err) {
-  r.line_no = 1;
-  fail_format(r, r.text.data(), message);
-  err->message = r.first_fault;
+  refuse_whole_text(message, err, r.diagnostics);
   return false;
 }
 
@@ -239,21 +235,6 @@ bool parse(Config* config, const SectionFilter& keep, ConfigError* err, Diagnost
   Reader r{config, &keep, diagnostics};
   r.text = config->text.view();
   std::string_view text = r.text;
-  if (looks_like_image(text)) {
-    const auto first = static_cast<std::uint8_t>(text[0]);
-    const std::string lead = first == bank_lead ? hex_byte(first) : hex_byte(first) + ", one bit from 0xFF";
-    return refuse_whole_file(r,
-                             "the file is a ROM image (2048 bytes, the first " + lead +
-                                 "), not an LPC data file; bitloom-unpack turns an image back into one",
-                             err);
-  }
-  if (const RecordFormat format = hex_record_kind(text); format != RecordFormat::none) {
-    return refuse_whole_file(r,
-                             std::string("the file is ") + record_format_name(format) +
-                                 ", a ROM image written as records, not an LPC data file; bitloom-cmp "
-                                 "compares it with an LPC data file as it stands",
-                             err);
-  }
   if (const char* kind = utf16_kind(text)) {
     return refuse_whole_file(r, std::string("the file is UTF-16 (") + kind + "): save it as UTF-8", err);
   }
@@ -291,6 +272,11 @@ bool is_remark(std::string_view line) {
 }
 
 }  // namespace
+
+void refuse_whole_text(std::string message, ConfigError* err, Diagnostics* diagnostics) {
+  err->message = "wrong config format";
+  add_error(diagnostics, 1, 1, std::move(message));
+}
 
 std::string too_large_reason() {
   return "larger than " + std::to_string(max_config_size >> 20) + " MiB; no LPC data file is that large";

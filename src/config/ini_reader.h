@@ -13,7 +13,7 @@
 
 #include "config/diagnostics.h"
 #include "config/name_index.h"
-#include "text_util.h"
+#include "core/text_util.h"
 
 namespace bitloom {
 
@@ -95,6 +95,11 @@ std::optional<Config> read_config_text(std::string_view text, std::string_view n
 /// otherwise as read_config_text.
 std::optional<Config> read_config(TextBuffer text, ConfigError* err, Diagnostics* diagnostics = nullptr,
                                   const SectionFilter& keep = {});
+
+/// Refuses a whole text with one error at its line 1, column 1, as the
+/// reader refuses text in UTF-16: for a file that is no data file at all,
+/// whose every line would otherwise be a fault of its own.
+void refuse_whole_text(std::string message, ConfigError* err, Diagnostics* diagnostics);
 
 /// Why a text longer than max_config_size is refused.
 std::string too_large_reason();

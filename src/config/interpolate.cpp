@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "config/names.h"
-#include "text_util.h"
+#include "core/text_util.h"
 
 namespace bitloom {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "text_util.h"
+#include "core/text_util.h"
 
 namespace bitloom {
 

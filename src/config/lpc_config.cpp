@@ -8,7 +8,7 @@
 #include "config/names.h"
 #include "config/pasted_shape.h"
 #include "config/reference_trace.h"
-#include "text_util.h"
+#include "core/text_util.h"
 
 namespace bitloom {
 namespace {

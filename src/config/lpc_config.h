@@ -15,7 +15,7 @@
 #include "config/diagnostics.h"
 #include "config/digit_list.h"
 #include "config/ini_reader.h"
-#include "rom_layout.h"
+#include "core/rom_layout.h"
 
 namespace bitloom {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "config/names.h"
-#include "text_util.h"
+#include "core/text_util.h"
 
 namespace bitloom {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <map>
 
-#include "rom_layout.h"
+#include "core/rom_layout.h"
 
 namespace bitloom {
 

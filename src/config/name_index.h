@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text_util.h"
+#include "core/text_util.h"
 
 namespace bitloom {
 

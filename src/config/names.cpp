@@ -1,6 +1,6 @@
 #include "config/names.h"
 
-#include "text_util.h"
+#include "core/text_util.h"
 
 namespace bitloom {
 

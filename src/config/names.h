@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "rom_layout.h"
+#include "core/rom_layout.h"
 
 namespace bitloom {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "config/number_item.h"
-#include "text_util.h"
+#include "core/text_util.h"
 
 namespace bitloom {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "config/interpolate.h"
 #include "config/names.h"
-#include "text_util.h"
+#include "core/text_util.h"
 
 namespace bitloom {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "text_util.h"
+#include "core/text_util.h"
 
 namespace bitloom {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "crc32.h"
+#include "core/crc32.h"
 
 namespace bitloom {
 

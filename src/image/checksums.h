@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "crc32.h"
+#include "core/crc32.h"
 
 namespace bitloom {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "hex_text.h"
+#include "core/hex_text.h"
 
 namespace bitloom {
 

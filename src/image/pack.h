@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "rom_layout.h"
+#include "core/rom_layout.h"
 
 namespace bitloom {
 

@@ -1,6 +1,6 @@
 #include "image/pack_guess.h"
 
-#include "hex_text.h"
+#include "core/hex_text.h"
 
 namespace bitloom {
 

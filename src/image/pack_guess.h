@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "rom_layout.h"
+#include "core/rom_layout.h"
 
 namespace bitloom {
 

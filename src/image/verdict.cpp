@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "hex_text.h"
-#include "rom_layout.h"
+#include "core/hex_text.h"
+#include "core/rom_layout.h"
 
 namespace bitloom {
 namespace {

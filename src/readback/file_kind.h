@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace bitloom {
@@ -44,5 +45,10 @@ FileKind file_kind(std::string_view text);
 /// mark begins with 0xFF too). Bytes further in that happen to spell a
 /// [Main] line don't make it a data file.
 bool looks_like_image(std::string_view text);
+
+/// Why `text` is refused as an LPC data file for what it is instead: a ROM
+/// image, or a ROM image written as records, with the program that takes
+/// it; empty for any other text, which the data-file reader then reads.
+std::string refusal_as_data_file(std::string_view text);
 
 }  // namespace bitloom

@@ -1,11 +1,11 @@
-#include "config/hex_records.h"
+#include "readback/hex_records.h"
 
 #include <algorithm>
 #include <span>
 
-#include "hex_text.h"
-#include "rom_layout.h"
-#include "text_util.h"
+#include "core/hex_text.h"
+#include "core/rom_layout.h"
+#include "core/text_util.h"
 
 namespace bitloom {
 namespace {

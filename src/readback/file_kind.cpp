@@ -1,4 +1,4 @@
-#include "config/file_kind.h"
+#include "readback/file_kind.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,12 +6,13 @@
 #include <string>
 #include <utility>
 
-#include "config/data_file_mark.h"
-#include "config/hex_records.h"
+#include "config/utf16.h"
+#include "readback/hex_records.h"
 #include "config/ini_reader.h"
 #include "config/line_kind.h"
-#include "rom_layout.h"
-#include "text_util.h"
+#include "core/hex_text.h"
+#include "core/rom_layout.h"
+#include "core/text_util.h"
 
 namespace bitloom {
 namespace {
@@ -159,6 +160,21 @@ FileKind file_kind(std::string_view text) {
 
 bool looks_like_image(std::string_view text) {
   return text.size() == image_size && begins_as_image(text) && file_kind(text) == FileKind::rom_image;
+}
+
+std::string refusal_as_data_file(std::string_view text) {
+  if (looks_like_image(text)) {
+    const auto first = static_cast<std::uint8_t>(text[0]);
+    const std::string lead = first == bank_lead ? hex_byte(first) : hex_byte(first) + ", one bit from 0xFF";
+    return "the file is a ROM image (2048 bytes, the first " + lead +
+           "), not an LPC data file; bitloom-unpack turns an image back into one";
+  }
+  if (const RecordFormat format = hex_record_kind(text); format != RecordFormat::none) {
+    return std::string("the file is ") + record_format_name(format) +
+           ", a ROM image written as records, not an LPC data file; bitloom-cmp compares it with an LPC data "
+           "file as it stands";
+  }
+  return {};
 }
 
 }  // namespace bitloom

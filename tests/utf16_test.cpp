@@ -1,5 +1,5 @@
-#include "config/data_file_mark.h"
-#include "config/file_kind.h"
+#include "config/utf16.h"
+#include "readback/file_kind.h"
 
 #include <gtest/gtest.h>
 

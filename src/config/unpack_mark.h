@@ -1,5 +1,5 @@
-// Marks that tell text files apart by their first bytes: text in UTF-16,
-// and a data file that bitloom-unpack wrote.
+// The marks of a data file that bitloom-unpack wrote: its first line, and
+// the text mark that says whether its other lines are still as written.
 #pragma once
 
 #include <string>
@@ -27,13 +27,5 @@ enum class UnpackMark {
 /// Whether `text` is still as bitloom-unpack wrote it: any change to any
 /// byte (an edit, a line added, CRLF line ends) makes the mark differ.
 UnpackMark unpack_mark(std::string_view text);
-
-/// How `text` shows itself to be UTF-16, as Notepad's "Unicode" and
-/// PowerShell 5.1's '>' write it: "little-endian, with a byte-order mark"
-/// and the like; null for any other text. Without a byte-order mark, ASCII
-/// text in UTF-16 has a NUL beside every letter, always on the same side:
-/// in the first 64 bytes, at least half the code units have one there and
-/// no NUL stands on the other side.
-const char* utf16_kind(std::string_view text);
 
 }  // namespace bitloom

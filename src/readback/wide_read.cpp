@@ -1,4 +1,4 @@
-#include "image/wide_read.h"
+#include "readback/wide_read.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "rom_layout.h"
+#include "core/rom_layout.h"
 
 namespace bitloom {
 

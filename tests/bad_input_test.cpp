@@ -544,22 +544,21 @@ void add_data_file_rows(std::vector<Row>* rows) {
                        },
                    .args = {"-i", "clock.ini", "-o", "back.ini"},
                    .status = 1,
-                   .err = "bitloom-unpack: error: 'clock.ini' holds more than 2048 bytes; a ROM image holds "
+                   .err = "bitloom-unpack: error: 'clock.ini' holds 2521 bytes; a ROM image holds "
                           "exactly 2048; this is an LPC data file, which bitloom packs into one\n",
                    .binary = BITLOOM_UNPACK_BINARY,
                    .absent = {"back.ini"}});
   // A read-back saved as Intel HEX: two records, an erased byte at 0 and
-  // the end (0x01 + 0xFF = 0x100: checksum 0x00).
+  // the end (0x01 + 0xFF = 0x100: checksum 0x00). Read as bitloom-cmp
+  // reads it: a blank chip, unpacked.
   rows->push_back(
-      {.what = "bitloom-unpack names an Intel HEX read-back for what it is",
+      {.what = "bitloom-unpack reads an Intel HEX read-back as bitloom-cmp does",
        .setup = [](const fs::path& dir) { write_file(dir / "dump.hex", ":01000000FF00\n:00000001FF\n"); },
        .args = {"-i", "dump.hex", "-o", "back.ini"},
-       .status = 1,
-       .err = "bitloom-unpack: error: 'dump.hex' holds 26 bytes; a ROM image holds exactly 2048; this "
-              "is a read-back saved as Intel HEX or S-records, which bitloom-cmp reads; "
-              "bitloom-unpack reads the binary image\n",
-       .binary = BITLOOM_UNPACK_BINARY,
-       .absent = {"back.ini"}});
+       .status = 0,
+       .err = "bitloom-unpack: dump.hex: no record writes 2047 of its 2048 bytes, the first at 0x0001; they "
+              "read as 0xFF, as an erased chip's\n",
+       .binary = BITLOOM_UNPACK_BINARY});
 
   // The other way: files that are no data file, whatever they spell.
   rows->push_back({.what = "an image file with [Main] only deeper than a key, inside its value, is replaced",
@@ -613,7 +612,7 @@ void add_data_file_rows(std::vector<Row>* rows) {
                    .setup = [](const fs::path& dir) { write_too_large(dir / "big.ini"); },
                    .args = {"-i", "big.ini", "-o", "back.ini"},
                    .status = 1,
-                   .err = "bitloom-unpack: error: 'big.ini' holds more than 2048 bytes; a ROM image holds "
+                   .err = "bitloom-unpack: error: 'big.ini' holds 268435457 bytes; a ROM image holds "
                           "exactly 2048\n",
                    .binary = BITLOOM_UNPACK_BINARY,
                    .absent = {"back.ini"}});
@@ -675,8 +674,8 @@ std::vector<Row> path_in_message_rows() {
        .setup = [](const fs::path& dir) { fs::create_symlink("/dev/full", dir / "full\nx"); },
        .args = {"-i", "full\nx", "-o", "back.ini"},
        .status = 1,
-       .err =
-           "bitloom-unpack: error: 'full\\x0Ax' holds more than 2048 bytes; a ROM image holds exactly 2048\n",
+       .err = "bitloom-unpack: error: 'full\\x0Ax' holds more than 1048576 bytes; a ROM image holds exactly "
+              "2048\n",
        .binary = BITLOOM_UNPACK_BINARY,
        .absent = {"back.ini"}},
       {.what = "bitloom-cmp names an operand with a line break on one line",

@@ -404,6 +404,62 @@ TEST(HexRecordsEndToEnd, CmpReadsReadBacksInRecords) {
   }
 }
 
+// bitloom-unpack reads every read-back bitloom-cmp reads, through the same
+// loader: each gives the data file the binary gives, with the same notes.
+TEST(HexRecordsEndToEnd, UnpackReadsWhatCmpReads) {
+  struct Case {
+    std::string file;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"example.bin", 0, ""},
+      {"example.hex", 0, ""},
+      {"example.srec", 0, ""},
+      {"example-8000.hex", 0,
+       "bitloom-unpack: example-8000.hex: its Intel HEX records fill 0x8000 to 0x87FF, saved at base address "
+       "0x8000; read as the chip's 0x0000 to 0x07FF\n"},
+      {"example4k.bin", 0,
+       "bitloom-unpack: example4k.bin holds 4096 bytes, as a 2732 (4 KB) read gives: its two halves are the "
+       "same, and the first 2048 bytes are compared\n"},
+      {"halves.bin", 1,
+       "bitloom-unpack: error: 'halves.bin' holds 4096 bytes, as a 2732 (4 KB) read gives: its halves "
+       "differ, and there is no image to compare the first with; read the chip as a 2716 (2 KB)\n"},
+      {"past-2732.hex", 1,
+       "bitloom-unpack: error: 'past-2732.hex' its Intel HEX records start at 0x0000 and end at 0x1000; a "
+       "read-back fills 2048 bytes (or 4096 as a 2732's read) from a multiple of 0x0800\n"},
+      {"damaged.hex", 1,
+       "damaged.hex:5:42: error: checksum 0x06 is wrong: the record's bytes need 0x05; the file is damaged: "
+       "save or read the chip again\n"
+       "bitloom-unpack: error: 'damaged.hex': the Intel HEX file can't be read\n"},
+  };
+  TempDir dir;
+  for (const char* name : {"example.bin", "example.hex", "example.srec"}) {
+    write_file(dir.path / name, read_file(fs::path(test_data) / name));
+  }
+  const std::string example = read_file(fs::path(test_data) / "example.bin");
+  write_file(dir.path / "example-8000.hex", at_base(read_file(fs::path(test_data) / "example.hex"), 0x8000));
+  write_file(dir.path / "example4k.bin", example + example);
+  write_file(dir.path / "halves.bin", example + std::string(2048, '\xFF'));
+  write_file(dir.path / "past-2732.hex", ":01000000AB54\n:01100000AB44\n" + intel_end);
+  write_file(dir.path / "damaged.hex", damaged_objcopy_file());
+  const Outcome binary = run_in(dir.path, {"-p", "bank0 bank1", "-i", "example.bin", "-o", "-"},
+                                {.binary = BITLOOM_UNPACK_BINARY});
+  ASSERT_EQ(binary.status, 0) << binary.err;
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.file);
+    const Outcome result =
+        run_in(dir.path, {"-p", "bank0 bank1", "-i", row.file, "-o", "-"}, {.binary = BITLOOM_UNPACK_BINARY});
+    EXPECT_EQ(result.status, row.status);
+    EXPECT_EQ(result.err, row.err);
+    if (row.status != 0) continue;
+    // The data file's remark names the file it came from, and its text
+    // mark covers the remark; from [Main] on it is the binary's.
+    const auto from_main = [](const std::string& text) { return text.substr(text.find("[Main]")); };
+    EXPECT_TRUE(from_main(result.out) == from_main(binary.out)) << "not the binary's digits";
+  }
+}
+
 // `make hex` leaves quorvel.hex beside the data file; given to bitloom in
 // its place, it gets one line that says what it is, not one per record.
 TEST(HexRecordsEndToEnd, BitloomSaysWhatARecordFileIs) {

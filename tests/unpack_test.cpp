@@ -255,7 +255,7 @@ TEST(UnpackBinary, RefusesWhatNoImageLooksLike) {
        ff + std::string(2048, '\0'),
        {},
        1,
-       "bitloom-unpack: error: 'quorvel.bin' holds more than 2048 bytes; a ROM image holds exactly 2048\n"},
+       "bitloom-unpack: error: 'quorvel.bin' holds 2049 bytes; a ROM image holds exactly 2048\n"},
       {"an LPC data file given as the image",
        "[Main]\npack = bank0\n",
        {},
@@ -266,9 +266,8 @@ TEST(UnpackBinary, RefusesWhatNoImageLooksLike) {
        "[Main]\npack = bank0\n[Bank0]\nDigit1 = " + std::string(3000, '1') + "\n",
        {},
        1,
-       "bitloom-unpack: error: 'quorvel.bin' holds more than 2048 bytes; a ROM image holds exactly 2048; "
-       "this "
-       "is an LPC data file, which bitloom packs into one\n"},
+       "bitloom-unpack: error: 'quorvel.bin' holds 3038 bytes; a ROM image holds exactly 2048; this is an "
+       "LPC data file, which bitloom packs into one\n"},
       {"no 0xFF at the start",
        "\x12" + std::string(2047, '\0'),
        {"-p", "bank1"},

@@ -690,6 +690,20 @@ std::vector<Row> path_in_message_rows() {
        .status = 0,
        .out = "chip\\x0A\\x1B.bin: blank: every byte is 0xFF",
        .binary = BITLOOM_CMP_BINARY},
+      // Two banks, Bank0 Digit1 = (0x01, 0x80), read with D3 stuck at 0:
+      // both lead bytes read 0xF7.
+      {.what = "bitloom-unpack takes two lead bytes one bit off alike for two banks and a stuck line",
+       .setup =
+           [](const fs::path& dir) {
+             std::string image(2048, '\xF7');
+             for (std::size_t a = 2; a < 1024; ++a) image[a] = a == 16 ? '\xF7' : '\xF6';
+             write_file(dir / "d3.bin", image);
+           },
+       .args = {"-i", "d3.bin", "-o", "back.ini"},
+       .status = 0,
+       .err = "bitloom-unpack: two banks assumed: offsets 0 and 1024 both hold 0xF7, one bit from 0xFF, as "
+              "data line D3 (pin 13) stuck at 0 reads them (choose with -p)\n",
+       .binary = BITLOOM_UNPACK_BINARY},
       {.what = "output is a folder",
        .setup =
            [](const fs::path& dir) {

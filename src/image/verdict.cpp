@@ -5,7 +5,8 @@
 #include <bit>
 #include <cstddef>
 #include <functional>
-#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/hex_text.h"

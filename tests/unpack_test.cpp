@@ -174,6 +174,22 @@ TEST(UnpackBinary, WritesTheDataFileAndSaysWhatItAssumed) {
             "Digit5 = ()\nDigit6 = ()\nDigit7 = ()\nDigit8 = ()\n");
 }
 
+// A blank chip is read as bitloom-cmp judges it, an erased one: sixteen
+// empty digits, two banks (both halves begin with 0xFF).
+TEST(UnpackBinary, UnpacksABlankChipToEmptyDigits) {
+  TempDir dir;
+  write_file(dir.path / "quorvel.bin", std::string(2048, '\xFF'));
+  const Outcome result = run_in(dir.path, {}, {.binary = unpack_binary});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "bitloom-unpack: two banks assumed: both halves begin with 0xFF (choose with -p)\n");
+  const std::string digits =
+      "Digit1 = ()\nDigit2 = ()\nDigit3 = ()\nDigit4 = ()\nDigit5 = ()\nDigit6 = ()\n"
+      "Digit7 = ()\nDigit8 = ()\n";
+  EXPECT_NE(result.out.find("[Main]\npack = bank0 bank1\n\n[Bank0]\n" + digits + "\n[Bank1]\n" + digits),
+            std::string::npos)
+      << result.out;
+}
+
 // A lead byte with one bad bit holds no digit: the digits come back, with
 // a warning, with -p and without. The data file is the worked one; its
 // checksums are the image's as read (sum 0x7F403 - 1; CRC-32 from Python's

@@ -298,6 +298,40 @@ std::string at_base(const std::string& text, unsigned base) {
   return out;
 }
 
+// S-record `text` with `base` added to every S1 record's address, as
+// srec_cat -offset writes it; each checksum, the one's complement of the
+// sum, made again.
+std::string s1_at_base(const std::string& text, unsigned base) {
+  std::string out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    std::string line = text.substr(start, end - start);
+    start = end == std::string::npos ? text.size() : end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.starts_with("S1")) {
+      std::vector<unsigned> bytes;
+      for (std::size_t i = 2; i + 1 < line.size(); i += 2) {
+        bytes.push_back(static_cast<unsigned>(std::stoul(line.substr(i, 2), nullptr, 16)));
+      }
+      const unsigned address = (bytes[1] << 8 | bytes[2]) + base;
+      bytes[1] = address >> 8 & 0xFF;
+      bytes[2] = address & 0xFF;
+      unsigned sum = 0;
+      for (std::size_t i = 0; i + 1 < bytes.size(); ++i) sum += bytes[i];
+      bytes.back() = ~sum & 0xFF;
+      line = "S1";
+      for (const unsigned byte : bytes) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02X", byte);
+        line += hex;
+      }
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
 // A read-back saved as records is compared as the binary would be; a
 // damaged one is refused at its line.
 TEST(HexRecordsEndToEnd, CmpReadsReadBacksInRecords) {
@@ -337,6 +371,12 @@ TEST(HexRecordsEndToEnd, CmpReadsReadBacksInRecords) {
        0,
        "example-8000.hex: its Intel HEX records fill 0x8000 to 0x87FF, saved at base address 0x8000; read "
        "as the chip's 0x0000 to 0x07FF\n",
+       ""},
+      // srec_cat -offset 0x8000: the same for S-records.
+      {{"example-8000.srec", "example.bin"},
+       0,
+       "example-8000.srec: its Motorola S-record records fill 0x8000 to 0x87FF, saved at base address "
+       "0x8000; read as the chip's 0x0000 to 0x07FF\n",
        ""},
       // Wider than a 2732's read from any multiple of 0x0800.
       {{"example.bin", "past-2732.hex"},
@@ -381,6 +421,8 @@ TEST(HexRecordsEndToEnd, CmpReadsReadBacksInRecords) {
   ab[0] = '\xAB';
   write_file(dir.path / "ab.bin", ab);
   write_file(dir.path / "example-8000.hex", at_base(read_file(fs::path(test_data) / "example.hex"), 0x8000));
+  write_file(dir.path / "example-8000.srec",
+             s1_at_base(read_file(fs::path(test_data) / "example.srec"), 0x8000));
   // 01 + 10 + 00 + 00 + AB = 0xBC: the checksum is 0x44.
   write_file(dir.path / "past-2732.hex", ":01000000AB54\n:01100000AB44\n" + intel_end);
   // 0xFF at 0x000 and at 0x800; 01 + 08 + FF = 0x108: the checksum is 0xF8.

@@ -16,12 +16,14 @@
 #include "files/read_all.h"
 #include "files/read_source.h"
 #include "image/checksums.h"
+#include "image/chip_contents.h"
 #include "image/compare.h"
 #include "readback/hex_records.h"
 #include "core/hex_text.h"
 #include "image/pack.h"
 #include "image/pack_guess.h"
 #include "image/verdict.h"
+#include "readback/read_back.h"
 #include "readback/wide_read.h"
 #include "pack_data_file.h"
 #include "core/text_util.h"
@@ -63,51 +65,6 @@ void print(const std::string& line) {
   print_text(stdout, "\n");
 }
 
-std::string hex_address(std::size_t address) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%03zX", address);
-  return text;
-}
-
-// A read-back that programmer software saved as Intel HEX or S-records:
-// its records laid out by address, gaps read as 0xFF.
-bool read_record_file(std::string_view text, RecordFormat format, Operand* operand) {
-  const std::string name = record_format_name(format);
-  RecordImage records;
-  RecordError error;
-  if (!read_hex_records(text, format, &records, &error)) {
-    print_formatted(
-        stderr, "%s\n",
-        diagnostic_line(operand->name, {Severity::error, error.line, error.column, error.message}).c_str());
-    return trouble_with(operand->name, "the " + name + " file can't be read");
-  }
-  // Records past a 2716's last address, up to a 2732's, are a 2732's read,
-  // as the same bytes read as a binary are; the addresses after the last
-  // record are a gap too, left out as erased.
-  if (records.bytes.size() > image_size && records.bytes.size() < wide_read_size) {
-    records.bytes.resize(wide_read_size, 0xFF);
-  }
-  const std::size_t size = records.bytes.size();
-  if (size != image_size && size != wide_read_size) {
-    return trouble_with(operand->name, "its " + name + " records fill " + std::to_string(size) + " bytes (" +
-                                           hex_address(0) + " to " + hex_address(size - 1) +
-                                           "); a ROM image holds exactly " + std::to_string(image_size) +
-                                           ", " + hex_address(0) + " to " + hex_address(image_size - 1) +
-                                           ", or as a 2732's read " + std::to_string(wide_read_size) + ", " +
-                                           hex_address(0) + " to " + hex_address(wide_read_size - 1));
-  }
-  // A gap may be what explains a difference: the chip's bytes there were
-  // never in the file.
-  if (records.written < size) {
-    const std::size_t gap = size - records.written;
-    print(escape_path(operand->name) + ": no record writes " + std::to_string(gap) + " of its " +
-          std::to_string(size) + " bytes, the first at " + hex_address(records.first_gap) +
-          "; they read as 0xFF, as an erased chip's");
-  }
-  operand->image = std::move(records.bytes);
-  return true;
-}
-
 bool load(const std::string& path, Operand* operand) {
   operand->name = path == standard_stream_name ? "<stdin>" : path;
   UniqueFd fd;
@@ -126,16 +83,23 @@ bool load(const std::string& path, Operand* operand) {
                             " bytes; a ROM image holds exactly " + std::to_string(image_size));
   }
   // Known by content, not by name: a read-back is as often .txt or .dat.
-  const FileKind kind = file_kind(text.view());
-  if (kind == FileKind::lpc_data) return pack_operand(std::move(text), operand);
-  if (kind == FileKind::records) return read_record_file(text.view(), hex_record_kind(text.view()), operand);
-  if (text.size != image_size && text.size != wide_read_size) {
-    return trouble_with(operand->name, "holds " + std::to_string(text.size) +
-                                           " bytes; a ROM image holds exactly " + std::to_string(image_size) +
-                                           ", and an LPC data file has a [Main] header");
+  if (file_kind(text.view()) == FileKind::lpc_data) return pack_operand(std::move(text), operand);
+  ReadBack back;
+  ReadBackError error;
+  if (!read_back(text.view(), escape_path(operand->name), &back, &error)) {
+    if (error.in_record) {
+      const RecordError& at = error.record;
+      print_formatted(
+          stderr, "%s\n",
+          diagnostic_line(operand->name, {Severity::error, at.line, at.column, at.message}).c_str());
+      return trouble_with(operand->name, error.message);
+    }
+    const bool binary = hex_record_kind(text.view()) == RecordFormat::none;
+    return trouble_with(operand->name,
+                        error.message + (binary ? ", and an LPC data file has a [Main] header" : ""));
   }
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data.get());
-  operand->image.assign(bytes, bytes + text.size);
+  for (const std::string& note : back.notes) print(note);
+  operand->image = std::move(back.bytes);
   return true;
 }
 
@@ -153,13 +117,12 @@ std::string mode_text(const PackMode& mode) {
 // chip (with a note that says so), else trouble. `other` is the image it is
 // compared with: empty when there is none, or when it is a 2732's read too.
 bool take_wide_read(Operand* operand, std::span<const std::uint8_t> other) {
-  if (operand->image.size() != wide_read_size) return true;
+  ReadBack read{std::move(operand->image), {}};
   std::string why;
-  if (!first_half_stands_for_chip(operand->image, other, &why)) {
-    return trouble_with(operand->name, "holds " + std::to_string(wide_read_size) + " bytes, " + why);
-  }
-  print(escape_path(operand->name) + " holds " + std::to_string(wide_read_size) + " bytes, " + why);
-  operand->image.resize(image_size);
+  const bool narrowed = narrow_wide_read(&read, escape_path(operand->name), other, &why);
+  operand->image = std::move(read.bytes);
+  if (!narrowed) return trouble_with(operand->name, why);
+  for (const std::string& note : read.notes) print(note);
   return true;
 }
 
@@ -189,18 +152,32 @@ ModeChoice choose_mode(const Operand& expected, const std::optional<PackMode>& c
   return {mode, pack_guess_note(why), true};
 }
 
-// FILE1 alone: the pack mode it looks like, each digit's used length, and
-// the checksums programmer software shows.
-void summarise(const Operand& operand, const std::optional<PackMode>& chosen) {
+// FILE1 alone: what the chip holds, as bitloom-unpack judges it; for an
+// image, the pack mode it looks like and each digit's used length; and
+// the checksums programmer software shows. Same for a blank chip and an
+// image, different for a read of 0x00 and a file that is no image.
+int summarise(const Operand& operand, const std::optional<PackMode>& chosen) {
   const ModeChoice choice = choose_mode(operand, chosen);
   const PackMode& mode = choice.mode;
+  const std::span<const std::uint8_t> rom(operand.image);
+  const std::string name = escape_path(operand.name);
+  // A data file packs to an image whatever its bytes: an empty one packs
+  // to 0xFF throughout.
+  const ContentsJudgement judgement = operand.mode ? ContentsJudgement{} : judge_contents(rom, mode);
+  if (judgement.contents != ChipContents::image) {
+    print(name + (judgement.contents == ChipContents::not_image ? ": not a bitloom image: " : ": ") +
+          judgement.why);
+    // The guess chose the banks whose lead bytes were looked at.
+    if (judgement.contents == ChipContents::not_image && choice.guessed) print(choice.why);
+    print(checksum_text(checksums_of(rom)));
+    return judgement.contents == ChipContents::blank ? same : different;
+  }
   if (choice.guessed) {
-    print(operand.name + ": " + mode_text(mode));
+    print(name + ": " + mode_text(mode));
     print(choice.why);
   } else {
-    print(operand.name + ": " + mode_text(mode) + " (" + choice.why + ")");
+    print(name + ": " + mode_text(mode) + " (" + choice.why + ")");
   }
-  const std::span<const std::uint8_t> rom(operand.image);
   for (std::size_t b = 0; b < mode.banks.size(); ++b) {
     const BankBytes digits = unpack_bank(
         rom.subspan(bank_offset(b, mode.bank_len), bank_image_size(mode.bank_len)), mode.bank_len);
@@ -210,6 +187,7 @@ void summarise(const Operand& operand, const std::optional<PackMode>& chosen) {
     }
   }
   print(checksum_text(checksums_of(rom)));
+  return same;
 }
 
 int compare(const Operand& expected, const Operand& found, const CmpPaths& paths, bool swapped) {
@@ -223,6 +201,7 @@ int compare(const Operand& expected, const Operand& found, const CmpPaths& paths
   if (choice.guessed) print(choice.why);
   const std::vector<DifferingRange> ranges = differing_ranges(expected.image, found.image);
   print(difference_count_text(ranges));
+  print(bit_direction_text(bit_directions(expected.image, found.image)));
   for (const std::string& line : paths.list ? byte_difference_lines(expected.image, found.image, mode)
                                             : range_lines(ranges, ranges_shown)) {
     print(line);
@@ -254,7 +233,7 @@ int cmp_steps(const CmpPaths& paths, const StandardStreams& streams) {
   }
   int status = same;
   if (operands.size() == 1) {
-    summarise(operands[0], paths.mode);
+    status = summarise(operands[0], paths.mode);
   } else {
     status = compare(operands[0], operands[1], paths, swapped);
   }

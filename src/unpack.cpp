@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "config/diagnostics.h"
 #include "config/unpack_mark.h"
 #include "readback/file_kind.h"
 #include "config/lpc_config.h"
@@ -16,9 +17,11 @@
 #include "files/read_source.h"
 #include "files/replace_file.h"
 #include "image/checksums.h"
+#include "image/chip_contents.h"
 #include "core/hex_text.h"
 #include "image/pack.h"
 #include "image/pack_guess.h"
+#include "readback/read_back.h"
 #include "core/text_util.h"
 
 namespace bitloom {
@@ -31,34 +34,45 @@ int fail(const std::string& message) {
 
 // The steps of a run, in order; each either succeeds or ends the run.
 int unpack_steps(const UnpackPaths& paths, const StandardStreams& streams) {
-  // Reading stops one byte past an image, enough to tell that a file is
-  // too long without reading all of it.
-  TextBuffer image;
+  // A read-back is read whole, as bitloom-cmp reads it: a binary, a
+  // 2732's read, Intel HEX or S-records, through the one loader.
+  TextBuffer file;
   std::string reason;
-  const ReadResult read = read_all(paths.input.fd, image_size, &image, &reason);
-  const bool too_large = read == ReadResult::too_large;
+  const ReadResult read = read_all(paths.input.fd, max_read_back_size, &file, &reason);
   if (read == ReadResult::failed) {
     return fail("cannot read " + quote_path(paths.input_path) + ": " + reason);
   }
-  if (too_large || image.size != image_size) {
-    // An LPC data file given in error is named for what it is. A file
-    // refused by its size alone is looked into from its start; what was
-    // read of any other is all there is to go by.
-    std::uintmax_t size = 0;
-    const FileKind kind = image.size == 0 && declared_size(paths.input.fd, &size)
-                              ? file_kind(size, bytes_of(paths.input.fd))
-                              : file_kind(image.view());
-    const char* what = kind == FileKind::lpc_data ? "; this is an LPC data file, which bitloom packs into one"
-                       : kind == FileKind::records
-                           ? "; this is a read-back saved as Intel HEX or S-records, which bitloom-cmp "
-                             "reads; bitloom-unpack reads the binary image"
-                           : "";
-    return fail(quote_path(paths.input_path) + " holds " +
-                (too_large ? "more than " + std::to_string(image_size) : std::to_string(image.size)) +
-                " bytes; a ROM image holds exactly " + std::to_string(image_size) + what);
+  const bool too_large = read == ReadResult::too_large;
+  // An LPC data file given in error is named for what it is. A file
+  // refused by its size alone is looked into from its start; what was
+  // read of any other is all there is to go by.
+  std::uintmax_t size = 0;
+  const bool sized = too_large && file.size == 0 && declared_size(paths.input.fd, &size);
+  const FileKind kind = sized ? file_kind(size, bytes_of(paths.input.fd)) : file_kind(file.view());
+  if (too_large || kind == FileKind::lpc_data) {
+    const std::string held = !too_large ? std::to_string(file.size)
+                             : sized    ? std::to_string(size)
+                                        : "more than " + std::to_string(max_read_back_size);
+    return fail(
+        quote_path(paths.input_path) + " holds " + held + " bytes; a ROM image holds exactly " +
+        std::to_string(image_size) +
+        (kind == FileKind::lpc_data ? "; this is an LPC data file, which bitloom packs into one" : ""));
   }
-  const std::span<const std::uint8_t> rom(reinterpret_cast<const std::uint8_t*>(image.data.get()),
-                                          image.size);
+  ReadBack back;
+  ReadBackError fault;
+  const std::string name = escape_path(paths.input_path);
+  if (!read_back(file.view(), name, &back, &fault)) {
+    if (fault.in_record) {
+      const RecordError& at = fault.record;
+      print_formatted(
+          stderr, "%s\n",
+          diagnostic_line(paths.input_path, {Severity::error, at.line, at.column, at.message}).c_str());
+    }
+    return fail(quote_path(paths.input_path) + (fault.in_record ? ": " : " ") + fault.message);
+  }
+  if (!narrow_wide_read(&back, name, {}, &reason)) return fail(quote_path(paths.input_path) + " " + reason);
+  for (const std::string& note : back.notes) print_formatted(stderr, "bitloom-unpack: %s\n", note.c_str());
+  const std::span<const std::uint8_t> rom(back.bytes);
 
   PackMode mode;
   if (paths.mode) {
@@ -68,6 +82,13 @@ int unpack_steps(const UnpackPaths& paths, const StandardStreams& streams) {
     mode = guess_pack_mode(rom, &why);
     print_formatted(stderr, "bitloom-unpack: %s\n", pack_guess_note(why).c_str());
   }
+
+  // A blank chip unpacks to empty digits; a read of 0x00 and a file that
+  // is no image are refused, as bitloom-cmp judges them.
+  const ContentsJudgement judgement = judge_contents(rom, mode);
+  if (judgement.contents == ChipContents::zeros)
+    return fail(quote_path(paths.input_path) + " " + judgement.why);
+  if (judgement.contents == ChipContents::not_image) return fail(judgement.why);
 
   std::map<std::string, BankBytes> bank_data;
   for (std::size_t b = 0; b < mode.banks.size(); ++b) {
@@ -80,10 +101,6 @@ int unpack_steps(const UnpackPaths& paths, const StandardStreams& streams) {
           "bitloom-unpack: warning: %s at offset %zu begins with %s, not %s: one bit is off, as a "
           "bad bit of the chip reads; its digits are read all the same\n",
           mode.banks[b].c_str(), offset, hex_byte(bank[0]).c_str(), hex_byte(bank_lead).c_str());
-    } else if (bank[0] != bank_lead) {
-      return fail(mode.banks[b] + " at offset " + std::to_string(offset) + " begins with " +
-                  hex_byte(bank[0]) + ", not " + hex_byte(bank_lead) +
-                  ": no bitloom image has it in this mode");
     }
     bank_data[mode.banks[b]] = unpack_bank(bank, mode.bank_len);
   }

@@ -577,22 +577,21 @@ void add_data_file_rows(std::vector<Row>* rows) {
                        },
                    .args = {"-i", "clock.ini", "-o", "back.ini"},
                    .status = 1,
-                   .err = "bitloom-unpack: error: 'clock.ini' holds more than 2048 bytes; a ROM image holds "
+                   .err = "bitloom-unpack: error: 'clock.ini' holds 2521 bytes; a ROM image holds "
                           "exactly 2048; this is an LPC data file, which bitloom packs into one\n",
                    .binary = BITLOOM_UNPACK_BINARY,
                    .absent = {"back.ini"}});
   // A read-back saved as Intel HEX: two records, an erased byte at 0 and
-  // the end (0x01 + 0xFF = 0x100: checksum 0x00).
+  // the end (0x01 + 0xFF = 0x100: checksum 0x00). Read as bitloom-cmp
+  // reads it: a blank chip, unpacked.
   rows->push_back(
-      {.what = "bitloom-unpack names an Intel HEX read-back for what it is",
+      {.what = "bitloom-unpack reads an Intel HEX read-back as bitloom-cmp does",
        .setup = [](const fs::path& dir) { write_file(dir / "dump.hex", ":01000000FF00\n:00000001FF\n"); },
        .args = {"-i", "dump.hex", "-o", "back.ini"},
-       .status = 1,
-       .err = "bitloom-unpack: error: 'dump.hex' holds 26 bytes; a ROM image holds exactly 2048; this "
-              "is a read-back saved as Intel HEX or S-records, which bitloom-cmp reads; "
-              "bitloom-unpack reads the binary image\n",
-       .binary = BITLOOM_UNPACK_BINARY,
-       .absent = {"back.ini"}});
+       .status = 0,
+       .err = "bitloom-unpack: dump.hex: no record writes 2047 of its 2048 bytes, the first at 0x0001; they "
+              "read as 0xFF, as an erased chip's\n",
+       .binary = BITLOOM_UNPACK_BINARY});
 
   // The other way: files that are no data file, whatever they spell.
   rows->push_back({.what = "a data file with [Main] only deeper than a key, inside its value, is still text",
@@ -649,7 +648,7 @@ void add_data_file_rows(std::vector<Row>* rows) {
                    .setup = [](const fs::path& dir) { write_too_large(dir / "big.ini"); },
                    .args = {"-i", "big.ini", "-o", "back.ini"},
                    .status = 1,
-                   .err = "bitloom-unpack: error: 'big.ini' holds more than 2048 bytes; a ROM image holds "
+                   .err = "bitloom-unpack: error: 'big.ini' holds 268435457 bytes; a ROM image holds "
                           "exactly 2048\n",
                    .binary = BITLOOM_UNPACK_BINARY,
                    .absent = {"back.ini"}});
@@ -711,8 +710,8 @@ std::vector<Row> path_in_message_rows() {
        .setup = [](const fs::path& dir) { fs::create_symlink("/dev/full", dir / "full\nx"); },
        .args = {"-i", "full\nx", "-o", "back.ini"},
        .status = 1,
-       .err =
-           "bitloom-unpack: error: 'full\\x0Ax' holds more than 2048 bytes; a ROM image holds exactly 2048\n",
+       .err = "bitloom-unpack: error: 'full\\x0Ax' holds more than 1048576 bytes; a ROM image holds exactly "
+              "2048\n",
        .binary = BITLOOM_UNPACK_BINARY,
        .absent = {"back.ini"}},
       {.what = "bitloom-cmp names an operand with a line break on one line",
@@ -721,6 +720,26 @@ std::vector<Row> path_in_message_rows() {
        .status = 2,
        .err = "bitloom-cmp: full\\x0Ax: error: ",
        .binary = BITLOOM_CMP_BINARY},
+      {.what = "bitloom-cmp's summary names an image as every other line does",
+       .setup = [](const fs::path& dir) { write_file(dir / "chip\n\x1B.bin", std::string(2048, '\xFF')); },
+       .args = {"chip\n\x1B.bin"},
+       .status = 0,
+       .out = "chip\\x0A\\x1B.bin: blank: every byte is 0xFF",
+       .binary = BITLOOM_CMP_BINARY},
+      // Two banks, Bank0 Digit1 = (0x01, 0x80), read with D3 stuck at 0:
+      // both lead bytes read 0xF7.
+      {.what = "bitloom-unpack takes two lead bytes one bit off alike for two banks and a stuck line",
+       .setup =
+           [](const fs::path& dir) {
+             std::string image(2048, '\xF7');
+             for (std::size_t a = 2; a < 1024; ++a) image[a] = a == 16 ? '\xF7' : '\xF6';
+             write_file(dir / "d3.bin", image);
+           },
+       .args = {"-i", "d3.bin", "-o", "back.ini"},
+       .status = 0,
+       .err = "bitloom-unpack: two banks assumed: offsets 0 and 1024 both hold 0xF7, one bit from 0xFF, as "
+              "data line D3 (pin 13) stuck at 0 reads them (choose with -p)\n",
+       .binary = BITLOOM_UNPACK_BINARY},
       {.what = "output is a folder",
        .setup =
            [](const fs::path& dir) {

@@ -79,19 +79,21 @@ TEST(ByteDifferenceLines, NameTheBankItemBitAndDigits) {
   EXPECT_EQ(
       byte_difference_lines(expected, found, PackMode{{"Bank0", "Bank1"}, 128}),
       (std::vector<std::string>{
-          "0x0000 0xFF 0x7F Bank0 lead byte",
-          "0x0001 0xFF 0xF6 Bank0 item 1 bit 0: Digit0 (key Digit1), Digit3 (key Digit4)",
-          "0x03FF 0xFE 0xFF Bank0 item 128 bit 6: Digit0 (key Digit1)", "0x0400 0xFF 0xFE Bank1 lead byte",
-          "0x0408 0xFF 0xFE Bank1 item 1 bit 7: Digit0 (key Digit1)"}));
+          "0x0000 0xFF 0x7F Bank0 lead byte: bit 7 reads 0",
+          "0x0001 0xFF 0xF6 Bank0 item 1 bit 0: Digit0 (key Digit1) reads 0, Digit3 (key Digit4) reads 0",
+          "0x03FF 0xFE 0xFF Bank0 item 128 bit 6: Digit0 (key Digit1) reads 1",
+          "0x0400 0xFF 0xFE Bank1 lead byte: bit 0 reads 0",
+          "0x0408 0xFF 0xFE Bank1 item 1 bit 7: Digit0 (key Digit1) reads 0"}));
   // One bank: offset 1024 is slice 1023, bit 7 of item 128; offset 1032 is
   // slice 1031, bit 7 of item 129.
-  EXPECT_EQ(byte_difference_lines(expected, found, PackMode{{"Bank1"}, 256}),
-            (std::vector<std::string>{
-                "0x0000 0xFF 0x7F Bank1 lead byte",
-                "0x0001 0xFF 0xF6 Bank1 item 1 bit 0: Digit0 (key Digit1), Digit3 (key Digit4)",
-                "0x03FF 0xFE 0xFF Bank1 item 128 bit 6: Digit0 (key Digit1)",
-                "0x0400 0xFF 0xFE Bank1 item 128 bit 7: Digit0 (key Digit1)",
-                "0x0408 0xFF 0xFE Bank1 item 129 bit 7: Digit0 (key Digit1)"}));
+  EXPECT_EQ(
+      byte_difference_lines(expected, found, PackMode{{"Bank1"}, 256}),
+      (std::vector<std::string>{
+          "0x0000 0xFF 0x7F Bank1 lead byte: bit 7 reads 0",
+          "0x0001 0xFF 0xF6 Bank1 item 1 bit 0: Digit0 (key Digit1) reads 0, Digit3 (key Digit4) reads 0",
+          "0x03FF 0xFE 0xFF Bank1 item 128 bit 6: Digit0 (key Digit1) reads 1",
+          "0x0400 0xFF 0xFE Bank1 item 128 bit 7: Digit0 (key Digit1) reads 0",
+          "0x0408 0xFF 0xFE Bank1 item 129 bit 7: Digit0 (key Digit1) reads 0"}));
 }
 
 TEST(LeadDifferences, AtOffsetZeroAndAtTheSecondBank) {
@@ -157,6 +159,16 @@ struct CmpFolder {
     Image one_back = one_bank_image();
     one_back[1500] = 0xFF;
     write_file(dir.path / "one_back.bin", bytes_of(one_back));
+    write_file(dir.path / "clock0.ini", "[Main]\npack = bank0\n[Bank0]\nDigit1 = (0x01, 0x80)\n");
+    write_file(dir.path / "clock2.ini", "[Main]\npack = bank0 bank1\n[Bank0]\nDigit1 = (0x01, 0x81)\n");
+    // One bank, Digit1 = 0x01: 0xFF at 0 and 1, then 0xFE; now 0x02.
+    write_file(dir.path / "now.ini", "[Main]\npack = bank0\n[Bank0]\nDigit1 = 0x02\n");
+    Image before(2048, 0xFE);
+    before[0] = before[1] = 0xFF;
+    write_file(dir.path / "before.bin", bytes_of(before));
+    write_file(dir.path / "blank.bin", std::string(2048, '\xFF'));
+    write_file(dir.path / "zeros.bin", std::string(2048, '\0'));
+    write_file(dir.path / "noise.bin", std::string(2048, '\x5A'));
   }
 };
 
@@ -185,58 +197,91 @@ TEST(CmpBinary, StatusesAndWhatItSays) {
       {{"clock.ini", "back.bin"},
        1,
        "first difference at 0x0009; 1 byte differs\n"
+       "0 bits read 0 where the image has 1, 1 read 1 where it has 0\n"
        "0x0009: 1 byte differs\n"
        "Bank0 Digit0 (key Digit1): item 2 differs; item 2 expected 0x80, found 0x81\n"
-       "no guess: no fault that bitloom-cmp knows explains every difference\n",
+       "too few differences for a verdict (1 byte differs; a verdict takes 8): 0x0009 bit 0 reads 1 where "
+       "the image has 0; a few bad bits explain that\n",
        ""},
       {{"-l", "clock.ini", "back.bin"},
        1,
        "first difference at 0x0009; 1 byte differs\n"
-       "0x0009 0xFE 0xFF Bank0 item 2 bit 0: Digit0 (key Digit1)\n"
+       "0 bits read 0 where the image has 1, 1 read 1 where it has 0\n"
+       "0x0009 0xFE 0xFF Bank0 item 2 bit 0: Digit0 (key Digit1) reads 1\n"
        "Bank0 Digit0 (key Digit1): item 2 differs; item 2 expected 0x80, found 0x81\n"
-       "no guess: no fault that bitloom-cmp knows explains every difference\n",
+       "too few differences for a verdict (1 byte differs; a verdict takes 8): 0x0009 bit 0 reads 1 where "
+       "the image has 0; a few bad bits explain that\n",
        ""},
       {{"--list", "clock.ini", "slice.bin"},
        1,
        "first difference at 0x0001; 1 byte differs\n"
-       "0x0001 0xFF 0xF6 Bank0 item 1 bit 0: Digit0 (key Digit1), Digit3 (key Digit4)\n"
+       "2 bits read 0 where the image has 1, 0 read 1 where it has 0\n"
+       "0x0001 0xFF 0xF6 Bank0 item 1 bit 0: Digit0 (key Digit1) reads 0, Digit3 (key Digit4) reads 0\n"
        "Bank0 Digit0 (key Digit1): item 1 differs; item 1 expected 0x01, found 0x00\n"
        "Bank0 Digit3 (key Digit4): item 1 differs; item 1 expected 0xFF, found 0xFE\n"
-       "no guess: no fault that bitloom-cmp knows explains every difference\n",
+       "too few differences for a verdict (1 byte differs; a verdict takes 8): 0x0001 bits 0 and 3 read 0 "
+       "where the image has 1; a few bad bits explain that\n",
        ""},
       // Every byte of the worked image has bit 3 set. A data file is what
       // is expected in either place, and the verdict speaks of the chip.
       {{"clock.ini", "d3.bin"},
        1,
        "first difference at 0x0000; 2048 bytes differ\n"
+       "2048 bits read 0 where the image has 1, 0 read 1 where it has 0\n"
        "0x0000-0x07FF: 2048 bytes differ\n"
        "offset 0 (lead byte): expected 0xFF, found 0xF7\n"
        "offset 1024 (lead byte): expected 0xFF, found 0xF7\n"
        "Bank0 Digit3 (key Digit4): items 1 to 128 differ; item 1 expected 0xFF, found 0x00\n"
        "Bank1 Digit3 (key Digit4): items 1 to 128 differ; item 1 expected 0xFF, found 0x00\n"
-       "data line D3 looks stuck at 0\n",
+       "data line D3 (pin 13) looks stuck at 0\n",
        ""},
       {{"d3.bin", "clock.ini"},
        1,
        "clock.ini is the LPC data file, so it is what is expected, and d3.bin what was found\n"
        "first difference at 0x0000; 2048 bytes differ\n"
+       "2048 bits read 0 where the image has 1, 0 read 1 where it has 0\n"
        "0x0000-0x07FF: 2048 bytes differ\n"
        "offset 0 (lead byte): expected 0xFF, found 0xF7\n"
        "offset 1024 (lead byte): expected 0xFF, found 0xF7\n"
        "Bank0 Digit3 (key Digit4): items 1 to 128 differ; item 1 expected 0xFF, found 0x00\n"
        "Bank1 Digit3 (key Digit4): items 1 to 128 differ; item 1 expected 0xFF, found 0x00\n"
-       "data line D3 looks stuck at 0\n",
+       "data line D3 (pin 13) looks stuck at 0\n",
        ""},
       // Two images: FILE1 is what is expected, as the man page says.
       {{"-p", "bank0 bank1", "d3.bin", "rom.bin"},
        1,
        "first difference at 0x0000; 2048 bytes differ\n"
+       "0 bits read 0 where the image has 1, 2048 read 1 where it has 0\n"
        "0x0000-0x07FF: 2048 bytes differ\n"
        "offset 0 (lead byte): expected 0xF7, found 0xFF\n"
        "offset 1024 (lead byte): expected 0xF7, found 0xFF\n"
        "Bank0 Digit3 (key Digit4): items 1 to 128 differ; item 1 expected 0x00, found 0xFF\n"
        "Bank1 Digit3 (key Digit4): items 1 to 128 differ; item 1 expected 0x00, found 0xFF\n"
-       "data line D3 looks stuck at 1\n",
+       "data line D3 (pin 13) looks stuck at 1\n",
+       ""},
+      // Two data files: the first is what is expected, and nothing is
+      // swapped.
+      {{"clock.ini", "clock2.ini"},
+       1,
+       "first difference at 0x0009; 1 byte differs\n"
+       "0 bits read 0 where the image has 1, 1 read 1 where it has 0\n"
+       "0x0009: 1 byte differs\n"
+       "Bank0 Digit0 (key Digit1): item 2 differs; item 2 expected 0x80, found 0x81\n"
+       "too few differences for a verdict (1 byte differs; a verdict takes 8): 0x0009 bit 0 reads 1 where "
+       "the image has 0; a few bad bits explain that\n",
+       ""},
+      // The chip holds the data file's previous version: 0x0001 and 0x0002
+      // read each other's byte, which A0 and A1 exchanged would do too, but
+      // two bytes are too few to send the user to the socket.
+      {{"now.ini", "before.bin"},
+       1,
+       "first difference at 0x0001; 2 bytes differ\n"
+       "1 bit read 0 where the image has 1, 1 read 1 where it has 0\n"
+       "0x0001-0x0002: 2 bytes differ\n"
+       "Bank0 Digit0 (key Digit1): item 1 differs; item 1 expected 0x02, found 0x01\n"
+       "too few differences for a verdict (2 bytes differ; a verdict takes 8): 0x0001 bit 0 reads 1, 0x0002 "
+       "bit 0 reads 0 where the image has the other value; a few bad bits explain that; A0 and A1 (pins 8 "
+       "and 7) exchanged would fit too\n",
        ""},
       // A guess says so, with its reason: offset 1500 (0x05DC) is Bank1's
       // slice 475, bit 3 of item 60, in two banks; bit 3 of item 188 in one.
@@ -244,24 +289,30 @@ TEST(CmpBinary, StatusesAndWhatItSays) {
        1,
        "two banks assumed: both halves begin with 0xFF (choose with -p)\n"
        "first difference at 0x05DC; 1 byte differs\n"
+       "0 bits read 0 where the image has 1, 1 read 1 where it has 0\n"
        "0x05DC: 1 byte differs\n"
        "Bank1 Digit0 (key Digit1): item 60 differs; item 60 expected 0x00, found 0x08\n"
-       "no guess: no fault that bitloom-cmp knows explains every difference\n",
+       "too few differences for a verdict (1 byte differs; a verdict takes 8): 0x05DC bit 0 reads 1 where "
+       "the image has 0; a few bad bits explain that\n",
        ""},
       {{"-p", "bank0", "one.bin", "one_back.bin"},
        1,
        "first difference at 0x05DC; 1 byte differs\n"
+       "0 bits read 0 where the image has 1, 1 read 1 where it has 0\n"
        "0x05DC: 1 byte differs\n"
        "Bank0 Digit0 (key Digit1): item 188 differs; item 188 expected 0x00, found 0x08\n"
-       "no guess: no fault that bitloom-cmp knows explains every difference\n",
+       "too few differences for a verdict (1 byte differs; a verdict takes 8): 0x05DC bit 0 reads 1 where "
+       "the image has 0; a few bad bits explain that\n",
        ""},
       // -p against a data file's own pack: the file's is used, and said so.
       {{"-p", "bank1", "clock.ini", "back.bin"},
        1,
        "first difference at 0x0009; 1 byte differs\n"
+       "0 bits read 0 where the image has 1, 1 read 1 where it has 0\n"
        "0x0009: 1 byte differs\n"
        "Bank0 Digit0 (key Digit1): item 2 differs; item 2 expected 0x80, found 0x81\n"
-       "no guess: no fault that bitloom-cmp knows explains every difference\n",
+       "too few differences for a verdict (1 byte differs; a verdict takes 8): 0x0009 bit 0 reads 1 where "
+       "the image has 0; a few bad bits explain that\n",
        "bitloom-cmp: clock.ini: warning: -p names bank1, but the LPC data file's pack selects bank0 and "
        "bank1; the file's own is used\n"},
       {{"-p", "bank1", "clock.ini", "rom.bin"},
@@ -269,12 +320,20 @@ TEST(CmpBinary, StatusesAndWhatItSays) {
        "",
        "bitloom-cmp: clock.ini: warning: -p names bank1, but the LPC data file's pack selects bank0 and "
        "bank1; the file's own is used\n"},
+      // The same banks' length, another bank: still a disagreement.
+      {{"-p", "bank1", "clock0.ini", "clock0.ini"},
+       0,
+       "",
+       "bitloom-cmp: clock0.ini: warning: -p names bank1, but the LPC data file's pack selects bank0; the "
+       "file's own is used\n"},
       {{"-p", "bank0 bank1", "clock.ini", "back.bin"},
        1,
        "first difference at 0x0009; 1 byte differs\n"
+       "0 bits read 0 where the image has 1, 1 read 1 where it has 0\n"
        "0x0009: 1 byte differs\n"
        "Bank0 Digit0 (key Digit1): item 2 differs; item 2 expected 0x80, found 0x81\n"
-       "no guess: no fault that bitloom-cmp knows explains every difference\n",
+       "too few differences for a verdict (1 byte differs; a verdict takes 8): 0x0009 bit 0 reads 1 where "
+       "the image has 0; a few bad bits explain that\n",
        ""},
       {{"-p", "bank1", "clock.ini"},
        0,
@@ -294,9 +353,11 @@ TEST(CmpBinary, StatusesAndWhatItSays) {
       {{"-l", "clock.ini", "lead.bin"},
        1,
        "first difference at 0x0000; 1 byte differs\n"
-       "0x0000 0xFF 0xFE Bank0 lead byte\n"
+       "1 bit read 0 where the image has 1, 0 read 1 where it has 0\n"
+       "0x0000 0xFF 0xFE Bank0 lead byte: bit 0 reads 0\n"
        "offset 0 (lead byte): expected 0xFF, found 0xFE\n"
-       "no guess: no fault that bitloom-cmp knows explains every difference\n",
+       "too few differences for a verdict (1 byte differs; a verdict takes 8): 0x0000 bit 0 reads 0 where "
+       "the image has 1; a few bad bits explain that\n",
        ""},
       // A 2732's read: its first half when the halves are the same, or
       // when it is the image; else what the size means.
@@ -311,9 +372,11 @@ TEST(CmpBinary, StatusesAndWhatItSays) {
        "2048 bytes are compared\n"
        "two banks assumed: both halves begin with 0xFF (choose with -p)\n"
        "first difference at 0x0009; 1 byte differs\n"
+       "0 bits read 0 where the image has 1, 1 read 1 where it has 0\n"
        "0x0009: 1 byte differs\n"
        "Bank0 Digit0 (key Digit1): item 2 differs; item 2 expected 0x80, found 0x81\n"
-       "no guess: no fault that bitloom-cmp knows explains every difference\n",
+       "too few differences for a verdict (1 byte differs; a verdict takes 8): 0x0009 bit 0 reads 1 where "
+       "the image has 0; a few bad bits explain that\n",
        ""},
       {{"clock.ini", "back4k.bin"},
        2,
@@ -339,6 +402,27 @@ TEST(CmpBinary, StatusesAndWhatItSays) {
        "rom4k.bin: bank0 and bank1, 128 bytes per digit\n"
        "two banks assumed: both halves begin with 0xFF (choose with -p)\n" +
            worked_digits + "sum8 0x03, sum16 0xF403, sum32 0x0007F403, CRC-32 0xF2DA5FC9\n",
+       ""},
+      // One file: what the chip holds, as bitloom-unpack judges it.
+      // Checksums of 2048 0xFF: 0x7F800; 2048 0x5A: 0x2D000; CRC-32 from
+      // Python's zlib.crc32.
+      {{"blank.bin"},
+       0,
+       "blank.bin: blank: every byte is 0xFF, as an erased chip reads; ready to program\n"
+       "sum8 0x00, sum16 0xF800, sum32 0x0007F800, CRC-32 0x3F55D17F\n",
+       ""},
+      {{"zeros.bin"},
+       1,
+       "zeros.bin: reads 0x00 throughout, as no bitloom image does: no chip in the socket, the wrong part "
+       "chosen in the programmer, or a bad contact\n"
+       "sum8 0x00, sum16 0x0000, sum32 0x00000000, CRC-32 0xF1E8BA9E\n",
+       ""},
+      {{"noise.bin"},
+       1,
+       "noise.bin: not a bitloom image: Bank0 at offset 0 begins with 0x5A, not 0xFF: no bitloom image has "
+       "it in this mode\n"
+       "one bank assumed: offset 0 holds 0x5A, not 0xFF (choose with -p)\n"
+       "sum8 0x00, sum16 0xD000, sum32 0x0002D000, CRC-32 0x9CC512C3\n",
        ""},
       {{"short.bin", "rom.bin"},
        2,
@@ -390,9 +474,11 @@ TEST(CmpBinary, ReadsStandardInput) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out,
             "first difference at 0x0009; 1 byte differs\n"
+            "0 bits read 0 where the image has 1, 1 read 1 where it has 0\n"
             "0x0009: 1 byte differs\n"
             "Bank0 Digit0 (key Digit1): item 2 differs; item 2 expected 0x80, found 0x81\n"
-            "no guess: no fault that bitloom-cmp knows explains every difference\n");
+            "too few differences for a verdict (1 byte differs; a verdict takes 8): 0x0009 bit 0 reads 1 "
+            "where the image has 0; a few bad bits explain that\n");
 }
 
 }  // namespace

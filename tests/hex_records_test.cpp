@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -247,7 +248,7 @@ TEST(HexRecords, RefusesAFaultyRecordNamingItsLine) {
       {"an address past 0xFFFF", ":020000040001F9\n:01000000AB54\n" + intel_end, RecordFormat::intel_hex, 2,
        1,
        "the record writes address 0x10000, past 0xFFFF, the end of any read-back this reads; a 2716 ends at "
-       "0x7FF"},
+       "0x07FF"},
       // S5 of two records: ~(03 + 02) = 0xFA.
       {"a count record that doesn't match", s_two + "S5030002FA\n", RecordFormat::s_record, 2, 5,
        "the count record says 2 data records, but 1 come before it; save the read-back again"},
@@ -275,6 +276,72 @@ TEST(HexRecords, RefusesAFaultyRecordNamingItsLine) {
 
 const std::string cmp_binary = BITLOOM_CMP_BINARY;
 
+// Intel HEX `text` with `base` added to every data record's address, as
+// objcopy --change-addresses writes it; each checksum made again.
+std::string at_base(const std::string& text, unsigned base) {
+  std::string out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    std::string line = text.substr(start, end - start);
+    start = end == std::string::npos ? text.size() : end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() >= 11 && line.substr(7, 2) == "00") {
+      std::vector<unsigned> bytes;
+      for (std::size_t i = 1; i + 1 < line.size(); i += 2)
+        bytes.push_back(static_cast<unsigned>(std::stoul(line.substr(i, 2), nullptr, 16)));
+      const unsigned address = (bytes[1] << 8 | bytes[2]) + base;
+      bytes[1] = address >> 8 & 0xFF;
+      bytes[2] = address & 0xFF;
+      unsigned sum = 0;
+      for (std::size_t i = 0; i + 1 < bytes.size(); ++i) sum += bytes[i];
+      bytes.back() = (0x100 - (sum & 0xFF)) & 0xFF;
+      line = ":";
+      for (const unsigned byte : bytes) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02X", byte);
+        line += hex;
+      }
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
+// S-record `text` with `base` added to every S1 record's address, as
+// srec_cat -offset writes it; each checksum, the one's complement of the
+// sum, made again.
+std::string s1_at_base(const std::string& text, unsigned base) {
+  std::string out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    std::string line = text.substr(start, end - start);
+    start = end == std::string::npos ? text.size() : end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.starts_with("S1")) {
+      std::vector<unsigned> bytes;
+      for (std::size_t i = 2; i + 1 < line.size(); i += 2) {
+        bytes.push_back(static_cast<unsigned>(std::stoul(line.substr(i, 2), nullptr, 16)));
+      }
+      const unsigned address = (bytes[1] << 8 | bytes[2]) + base;
+      bytes[1] = address >> 8 & 0xFF;
+      bytes[2] = address & 0xFF;
+      unsigned sum = 0;
+      for (std::size_t i = 0; i + 1 < bytes.size(); ++i) sum += bytes[i];
+      bytes.back() = ~sum & 0xFF;
+      line = "S1";
+      for (const unsigned byte : bytes) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02X", byte);
+        line += hex;
+      }
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
 // A read-back saved as records is compared as the binary would be; a
 // damaged one is refused at its line.
 TEST(HexRecordsEndToEnd, CmpReadsReadBacksInRecords) {
@@ -292,7 +359,7 @@ TEST(HexRecordsEndToEnd, CmpReadsReadBacksInRecords) {
       // says so, since the chip's bytes there were never in the file.
       {{"gapped.bin", "example-gap.hex"},
        0,
-       "example-gap.hex: no record writes 128 of its 2048 bytes, the first at 0x100; they read as 0xFF, as "
+       "example-gap.hex: no record writes 128 of its 2048 bytes, the first at 0x0100; they read as 0xFF, as "
        "an erased chip's\n",
        ""},
       {{"damaged.hex", "example.bin"},
@@ -301,20 +368,32 @@ TEST(HexRecordsEndToEnd, CmpReadsReadBacksInRecords) {
        "damaged.hex:5:42: error: checksum 0x06 is wrong: the record's bytes need 0x05; the file is damaged: "
        "save or read the chip again\n"
        "bitloom-cmp: damaged.hex: error: the Intel HEX file can't be read\n"},
-      // One byte past a 2716's last address: a 2732's read, the rest a gap,
-      // and its first half, all gap, isn't the image.
-      {{"example.bin", "past.hex"},
-       2,
-       "past.hex: no record writes 4095 of its 4096 bytes, the first at 0x000; they read as 0xFF, as an "
-       "erased chip's\n",
-       "bitloom-cmp: past.hex: error: holds 4096 bytes, as a 2732 (4 KB) read gives: its halves differ, and "
-       "the first isn't the other file's image; read the chip as a 2716 (2 KB)\n"},
-      // Past a 2732's last address: no read-back of the chip family.
+      // Records in one 2048-byte window from 0x0800, a multiple of it: the
+      // chip's bytes, saved at that base address.
+      {{"ab.bin", "past.hex"},
+       0,
+       "past.hex: its Intel HEX records fill 0x0800 to 0x0FFF, saved at base address 0x0800; read as the "
+       "chip's 0x0000 to 0x07FF\n"
+       "past.hex: no record writes 2047 of its 2048 bytes; they read as 0xFF, as an erased chip's\n",
+       ""},
+      // objcopy --change-addresses 0x8000: the records fill 0x8000 to 0x87FF.
+      {{"example.bin", "example-8000.hex"},
+       0,
+       "example-8000.hex: its Intel HEX records fill 0x8000 to 0x87FF, saved at base address 0x8000; read "
+       "as the chip's 0x0000 to 0x07FF\n",
+       ""},
+      // srec_cat -offset 0x8000: the same for S-records.
+      {{"example-8000.srec", "example.bin"},
+       0,
+       "example-8000.srec: its Motorola S-record records fill 0x8000 to 0x87FF, saved at base address "
+       "0x8000; read as the chip's 0x0000 to 0x07FF\n",
+       ""},
+      // Wider than a 2732's read from any multiple of 0x0800.
       {{"example.bin", "past-2732.hex"},
        2,
        "",
-       "bitloom-cmp: past-2732.hex: error: its Intel HEX records fill 4097 bytes (0x000 to 0x1000); a ROM "
-       "image holds exactly 2048, 0x000 to 0x7FF, or as a 2732's read 4096, 0x000 to 0xFFF\n"},
+       "bitloom-cmp: past-2732.hex: error: its Intel HEX records start at 0x0000 and end at 0x1000; a "
+       "read-back fills 2048 bytes (or 4096 as a 2732's read) from a multiple of 0x0800\n"},
       // A bad character in the first record: still a record file, and the
       // fault is named at its place, not taken for a binary of 5773 bytes.
       {{"example.bin", "first-damaged.hex"},
@@ -325,17 +404,18 @@ TEST(HexRecordsEndToEnd, CmpReadsReadBacksInRecords) {
       // The same when the records stop at 0x800, the rest left out.
       {{"blank.bin", "short-2732.hex"},
        0,
-       "short-2732.hex: no record writes 4094 of its 4096 bytes, the first at 0x001; they read as 0xFF, as "
+       "short-2732.hex: no record writes 4094 of its 4096 bytes, the first at 0x0001; they read as 0xFF, as "
        "an "
        "erased chip's\n"
        "short-2732.hex holds 4096 bytes, as a 2732 (4 KB) read gives: its two halves are the same, and the "
        "first 2048 bytes are compared\n",
        ""},
-      // A 2732's read as records: 0xFFF written, the rest a gap of 0xFF, so
-      // both halves are the same blank, as a binary read of it would be.
+      // A 2732's read as records: 0x000 and 0xFFF written, the rest a gap
+      // of 0xFF, so both halves are the same blank, as a binary read of it
+      // would be.
       {{"blank.bin", "wide.hex"},
        0,
-       "wide.hex: no record writes 4095 of its 4096 bytes, the first at 0x000; they read as 0xFF, as an "
+       "wide.hex: no record writes 4094 of its 4096 bytes, the first at 0x0001; they read as 0xFF, as an "
        "erased chip's\n"
        "wide.hex holds 4096 bytes, as a 2732 (4 KB) read gives: its two halves are the same, and the first "
        "2048 bytes are compared\n",
@@ -347,8 +427,14 @@ TEST(HexRecordsEndToEnd, CmpReadsReadBacksInRecords) {
   }
   write_file(dir.path / "damaged.hex", damaged_objcopy_file());
   write_file(dir.path / "past.hex", ":01080000AB4C\n" + intel_end);
+  std::string ab(2048, '\xFF');
+  ab[0] = '\xAB';
+  write_file(dir.path / "ab.bin", ab);
+  write_file(dir.path / "example-8000.hex", at_base(read_file(fs::path(test_data) / "example.hex"), 0x8000));
+  write_file(dir.path / "example-8000.srec",
+             s1_at_base(read_file(fs::path(test_data) / "example.srec"), 0x8000));
   // 01 + 10 + 00 + 00 + AB = 0xBC: the checksum is 0x44.
-  write_file(dir.path / "past-2732.hex", ":01100000AB44\n" + intel_end);
+  write_file(dir.path / "past-2732.hex", ":01000000AB54\n:01100000AB44\n" + intel_end);
   // 0xFF at 0x000 and at 0x800; 01 + 08 + FF = 0x108: the checksum is 0xF8.
   write_file(dir.path / "short-2732.hex", ":01000000FF00\n:01080000FFF8\n" + intel_end);
   std::string gapped = read_file(fs::path(test_data) / "example.bin");
@@ -360,13 +446,69 @@ TEST(HexRecordsEndToEnd, CmpReadsReadBacksInRecords) {
   write_file(dir.path / "first-damaged.hex", first_damaged);
   write_file(dir.path / "blank.bin", std::string(2048, '\xFF'));
   // 01 + 0F + FF + 00 + FF = 0x20E: the checksum is 0x100 - 0x0E = 0xF2.
-  write_file(dir.path / "wide.hex", ":010FFF00FFF2\n" + intel_end);
+  write_file(dir.path / "wide.hex", ":01000000FF00\n:010FFF00FFF2\n" + intel_end);
   for (const Case& row : cases) {
     SCOPED_TRACE(row.args[0] + " " + row.args[1]);
     const Outcome result = run_in(dir.path, row.args, {.binary = cmp_binary});
     EXPECT_EQ(result.status, row.status);
     EXPECT_EQ(result.out, row.out);
     EXPECT_EQ(result.err, row.err);
+  }
+}
+
+// bitloom-unpack reads every read-back bitloom-cmp reads, through the same
+// loader: each gives the data file the binary gives, with the same notes.
+TEST(HexRecordsEndToEnd, UnpackReadsWhatCmpReads) {
+  struct Case {
+    std::string file;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"example.bin", 0, ""},
+      {"example.hex", 0, ""},
+      {"example.srec", 0, ""},
+      {"example-8000.hex", 0,
+       "bitloom-unpack: example-8000.hex: its Intel HEX records fill 0x8000 to 0x87FF, saved at base address "
+       "0x8000; read as the chip's 0x0000 to 0x07FF\n"},
+      {"example4k.bin", 0,
+       "bitloom-unpack: example4k.bin holds 4096 bytes, as a 2732 (4 KB) read gives: its two halves are the "
+       "same, and the first 2048 bytes are compared\n"},
+      {"halves.bin", 1,
+       "bitloom-unpack: error: 'halves.bin' holds 4096 bytes, as a 2732 (4 KB) read gives: its halves "
+       "differ, and there is no image to compare the first with; read the chip as a 2716 (2 KB)\n"},
+      {"past-2732.hex", 1,
+       "bitloom-unpack: error: 'past-2732.hex' its Intel HEX records start at 0x0000 and end at 0x1000; a "
+       "read-back fills 2048 bytes (or 4096 as a 2732's read) from a multiple of 0x0800\n"},
+      {"damaged.hex", 1,
+       "damaged.hex:5:42: error: checksum 0x06 is wrong: the record's bytes need 0x05; the file is damaged: "
+       "save or read the chip again\n"
+       "bitloom-unpack: error: 'damaged.hex': the Intel HEX file can't be read\n"},
+  };
+  TempDir dir;
+  for (const char* name : {"example.bin", "example.hex", "example.srec"}) {
+    write_file(dir.path / name, read_file(fs::path(test_data) / name));
+  }
+  const std::string example = read_file(fs::path(test_data) / "example.bin");
+  write_file(dir.path / "example-8000.hex", at_base(read_file(fs::path(test_data) / "example.hex"), 0x8000));
+  write_file(dir.path / "example4k.bin", example + example);
+  write_file(dir.path / "halves.bin", example + std::string(2048, '\xFF'));
+  write_file(dir.path / "past-2732.hex", ":01000000AB54\n:01100000AB44\n" + intel_end);
+  write_file(dir.path / "damaged.hex", damaged_objcopy_file());
+  const Outcome binary = run_in(dir.path, {"-p", "bank0 bank1", "-i", "example.bin", "-o", "-"},
+                                {.binary = BITLOOM_UNPACK_BINARY});
+  ASSERT_EQ(binary.status, 0) << binary.err;
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.file);
+    const Outcome result =
+        run_in(dir.path, {"-p", "bank0 bank1", "-i", row.file, "-o", "-"}, {.binary = BITLOOM_UNPACK_BINARY});
+    EXPECT_EQ(result.status, row.status);
+    EXPECT_EQ(result.err, row.err);
+    if (row.status != 0) continue;
+    // The data file's remark names the file it came from, and its text
+    // mark covers the remark; from [Main] on it is the binary's.
+    const auto from_main = [](const std::string& text) { return text.substr(text.find("[Main]")); };
+    EXPECT_TRUE(from_main(result.out) == from_main(binary.out)) << "not the binary's digits";
   }
 }
 

@@ -23,7 +23,16 @@ TEST(GuessPackMode, LooksAtBothHalvesAndNamesTheDecidingByte) {
       {0xFF, 0xFF, 2, "two banks assumed: both halves begin with 0xFF"},
       {0x7F, 0xFF, 2, "two banks assumed: offset 1024 holds 0xFF, and offset 0 holds 0x7F, one bit from it"},
       {0xFE, 0xFF, 2, "two banks assumed: offset 1024 holds 0xFF, and offset 0 holds 0xFE, one bit from it"},
-      {0xFE, 0xFE, 1, "one bank assumed: offset 1024 holds 0xFE, not 0xFF"},
+      // Both lead bytes read the same bit 0: a data line stuck at 0 reads
+      // every bank's lead so, and a one-bank image has an item's slice at
+      // offset 1024, which seldom matches offset 0 by chance.
+      {0xFE, 0xFE, 2,
+       "two banks assumed: offsets 0 and 1024 both hold 0xFE, one bit from 0xFF, as data line D0 (pin 9) "
+       "stuck at 0 reads them"},
+      {0xF7, 0xF7, 2,
+       "two banks assumed: offsets 0 and 1024 both hold 0xF7, one bit from 0xFF, as data line D3 (pin 13) "
+       "stuck at 0 reads them"},
+      {0xF7, 0xFE, 1, "one bank assumed: offset 1024 holds 0xFE, not 0xFF"},
       {0xEF, 0x00, 1, "one bank assumed: offset 1024 holds 0x00, not 0xFF"},
       {0x3F, 0xFF, 1, "one bank assumed: offset 0 holds 0x3F, not 0xFF"},
       {0x00, 0x3C, 1, "one bank assumed: offset 0 holds 0x00, not 0xFF"},

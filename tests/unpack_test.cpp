@@ -176,6 +176,22 @@ TEST(UnpackBinary, WritesTheDataFileAndSaysWhatItAssumed) {
                 "Digit5 = ()\nDigit6 = ()\nDigit7 = ()\nDigit8 = ()\n");
 }
 
+// A blank chip is read as bitloom-cmp judges it, an erased one: sixteen
+// empty digits, two banks (both halves begin with 0xFF).
+TEST(UnpackBinary, UnpacksABlankChipToEmptyDigits) {
+  TempDir dir;
+  write_file(dir.path / "quorvel.bin", std::string(2048, '\xFF'));
+  const Outcome result = run_in(dir.path, {}, {.binary = unpack_binary});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "bitloom-unpack: two banks assumed: both halves begin with 0xFF (choose with -p)\n");
+  const std::string digits =
+      "Digit1 = ()\nDigit2 = ()\nDigit3 = ()\nDigit4 = ()\nDigit5 = ()\nDigit6 = ()\n"
+      "Digit7 = ()\nDigit8 = ()\n";
+  EXPECT_NE(result.out.find("[Main]\npack = bank0 bank1\n\n[Bank0]\n" + digits + "\n[Bank1]\n" + digits),
+            std::string::npos)
+      << result.out;
+}
+
 // A lead byte with one bad bit holds no digit: the digits come back, with
 // a warning, with -p and without. The data file is the worked one; its
 // checksums are the image's as read (sum 0x7F403 - 1; CRC-32 from Python's
@@ -262,7 +278,7 @@ TEST(UnpackBinary, RefusesWhatNoImageLooksLike) {
        ff + std::string(2048, '\0'),
        {},
        1,
-       "bitloom-unpack: error: 'quorvel.bin' holds more than 2048 bytes; a ROM image holds exactly 2048\n"},
+       "bitloom-unpack: error: 'quorvel.bin' holds 2049 bytes; a ROM image holds exactly 2048\n"},
       {"an LPC data file given as the image",
        "[Main]\npack = bank0\n",
        {},
@@ -273,15 +289,20 @@ TEST(UnpackBinary, RefusesWhatNoImageLooksLike) {
        "[Main]\npack = bank0\n[Bank0]\nDigit1 = " + std::string(3000, '1') + "\n",
        {},
        1,
-       "bitloom-unpack: error: 'quorvel.bin' holds more than 2048 bytes; a ROM image holds exactly 2048; "
-       "this "
-       "is an LPC data file, which bitloom packs into one\n"},
+       "bitloom-unpack: error: 'quorvel.bin' holds 3038 bytes; a ROM image holds exactly 2048; this is an "
+       "LPC data file, which bitloom packs into one\n"},
       {"no 0xFF at the start",
+       "\x12" + std::string(2047, '\0'),
+       {"-p", "bank1"},
+       1,
+       "bitloom-unpack: error: Bank1 at offset 0 begins with 0x12, not 0xFF: no bitloom image has it in this "
+       "mode\n"},
+      {"a read of 0x00 throughout",
        std::string(2048, '\0'),
        {"-p", "bank1"},
        1,
-       "bitloom-unpack: error: Bank1 at offset 0 begins with 0x00, not 0xFF: no bitloom image has it in this "
-       "mode\n"},
+       "bitloom-unpack: error: 'quorvel.bin' reads 0x00 throughout, as no bitloom image does: no chip in the "
+       "socket, the wrong part chosen in the programmer, or a bad contact\n"},
       // 0x3F is two bits from 0xFF: no bad bit explains it.
       {"a guess that fails names the byte that decided it",
        "\x3F" + std::string(1023, '\0') + ff + std::string(1023, '\0'),

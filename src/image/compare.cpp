@@ -1,5 +1,7 @@
 #include "image/compare.h"
 
+#include <bit>
+
 #include "core/hex_text.h"
 
 namespace bitloom {
@@ -93,6 +95,22 @@ std::string difference_count_text(const std::vector<DifferingRange>& ranges) {
   return "first difference at " + hex_address(ranges.front().first) + "; " + bytes_differ(count);
 }
 
+BitDirections bit_directions(std::span<const std::uint8_t> expected, std::span<const std::uint8_t> found) {
+  BitDirections bits;
+  for (std::size_t a = 0; a < found.size(); ++a) {
+    bits.read_0 +=
+        static_cast<std::size_t>(std::popcount(static_cast<unsigned>(expected[a] & ~found[a] & 0xFFu)));
+    bits.read_1 +=
+        static_cast<std::size_t>(std::popcount(static_cast<unsigned>(found[a] & ~expected[a] & 0xFFu)));
+  }
+  return bits;
+}
+
+std::string bit_direction_text(const BitDirections& bits) {
+  return std::to_string(bits.read_0) + (bits.read_0 == 1 ? " bit" : " bits") +
+         " read 0 where the image has 1, " + std::to_string(bits.read_1) + " read 1 where it has 0";
+}
+
 std::vector<std::string> range_lines(const std::vector<DifferingRange>& ranges, std::size_t max_ranges) {
   std::vector<std::string> lines;
   for (std::size_t r = 0; r < ranges.size() && r < max_ranges; ++r) {
@@ -119,19 +137,29 @@ std::vector<std::string> byte_difference_lines(std::span<const std::uint8_t> exp
     const std::size_t b = a / size;
     const std::size_t offset = a % size;
     line += b < mode.banks.size() ? mode.banks[b] : "beyond the banks";
+    const unsigned differing = static_cast<unsigned>(expected[a] ^ found[a]);
+    const auto reads = [&](unsigned bit) {
+      return std::string(" reads ") + (((found[a] >> bit) & 1u) != 0 ? "1" : "0");
+    };
     if (offset == 0) {
-      lines.push_back(line + " lead byte");
+      line += " lead byte:";
+      const char* separator = " ";
+      for (unsigned bit = 0; bit < bits_per_item; ++bit) {
+        if (((differing >> bit) & 1u) == 0) continue;
+        line += separator + ("bit " + std::to_string(bit)) + reads(bit);
+        separator = ", ";
+      }
+      lines.push_back(line);
       continue;
     }
     // Offset 1 is slice 0, bit 0 of item 1 (counted from 1, as the lanes are).
     const std::size_t slice = offset - 1;
     line += " item " + std::to_string(slice / bits_per_item + 1) + " bit " +
             std::to_string(slice % bits_per_item) + ":";
-    const unsigned differing = static_cast<unsigned>(expected[a] ^ found[a]);
     const char* separator = " ";
     for (unsigned d = 0; d < digits_per_bank; ++d) {
       if (((differing >> d) & 1u) == 0) continue;
-      line += separator + digit_name(d);
+      line += separator + digit_name(d) + reads(d);
       separator = ", ";
     }
     lines.push_back(line);

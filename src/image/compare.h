@@ -57,6 +57,18 @@ std::vector<DifferingRange> differing_ranges(std::span<const std::uint8_t> expec
 /// names a failed verify, for ranges that aren't empty.
 std::string difference_count_text(const std::vector<DifferingRange>& ranges);
 
+/// The differing bits, each way: an EPROM's bits are erased to 1 and
+/// programmed to 0, so which way they differ says much of why.
+struct BitDirections {
+  std::size_t read_0 = 0;  ///< read 0 where the image has 1
+  std::size_t read_1 = 0;  ///< read 1 where the image has 0
+};
+
+BitDirections bit_directions(std::span<const std::uint8_t> expected, std::span<const std::uint8_t> found);
+
+/// "3 bits read 0 where the image has 1, 0 read 1 where it has 0"
+std::string bit_direction_text(const BitDirections& bits);
+
 /// One line per range ("0x0600-0x07FF: 512 bytes differ", "0x0064: 1 byte
 /// differs"): the first `max_ranges`, then a line that counts the rest.
 std::vector<std::string> range_lines(const std::vector<DifferingRange>& ranges, std::size_t max_ranges);
@@ -66,8 +78,9 @@ inline constexpr std::size_t ranges_shown = 8;
 
 /// One line per differing byte, as cmp -l gives them but in hex and with
 /// names: address, expected and found byte, then where `mode` puts the
-/// byte: "0x0009 0xFE 0xFF Bank0 item 2 bit 0: Digit0 (key Digit1)", the
-/// digits of the bits that differ, or "Bank1 lead byte".
+/// byte and what each differing bit reads: "0x0009 0xFE 0xFF Bank0 item 2
+/// bit 0: Digit0 (key Digit1) reads 1", by the digits of the bits, or
+/// "0x0400 0xFF 0x7F Bank1 lead byte: bit 7 reads 0".
 std::vector<std::string> byte_difference_lines(std::span<const std::uint8_t> expected,
                                                std::span<const std::uint8_t> found, const PackMode& mode);
 

@@ -1,6 +1,9 @@
 #include "image/pack_guess.h"
 
+#include <bit>
+
 #include "core/hex_text.h"
+#include "image/verdict.h"
 
 namespace bitloom {
 
@@ -17,6 +20,15 @@ PackMode guess_pack_mode(std::span<const std::uint8_t> rom, std::string* why) {
   if (first_is_lead && rom[second] == bank_lead) {
     *why = "two banks assumed: offset " + std::to_string(second) + " holds " + hex_byte(bank_lead) +
            ", and offset 0 holds " + hex_byte(rom[0]) + ", one bit from it";
+    return two;
+  }
+  // Both lead bytes one bit off, the same bit: a stuck data line reads
+  // every bank's lead so.
+  if (rom[0] == rom[second] && one_bit_from_lead(rom[0])) {
+    const auto line = static_cast<unsigned>(std::countr_zero(static_cast<unsigned>(rom[0] ^ bank_lead)));
+    *why = "two banks assumed: offsets 0 and " + std::to_string(second) + " both hold " + hex_byte(rom[0]) +
+           ", one bit from " + hex_byte(bank_lead) + ", as data line " + data_line_name(line) +
+           " stuck at 0 reads them";
     return two;
   }
   const std::size_t decider = first_is_lead ? second : 0;

@@ -12,8 +12,9 @@ namespace bitloom {
 
 /// The mode of an image when -p doesn't say: two banks when offset 1024
 /// holds the lead byte and offset 0 does too, or reads one bit from it (a
-/// bad bit: a one-bank image has 0xFF there); otherwise one. `why` names
-/// the byte that decided.
+/// bad bit: a one-bank image has 0xFF there), or when both read the same
+/// byte one bit from it (a stuck data line, which `why` names); otherwise
+/// one. `why` names the byte that decided.
 PackMode guess_pack_mode(std::span<const std::uint8_t> rom, std::string* why);
 
 /// The note a guess prints, in every program that guesses: the reason and

@@ -1,9 +1,9 @@
 #include "readback/hex_records.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <span>
 
+#include "core/hex_text.h"
 #include "core/rom_layout.h"
 #include "core/text_util.h"
 
@@ -19,12 +19,6 @@ int hex_value(char c) {
 
 bool all_hex(std::string_view digits) {
   return std::all_of(digits.begin(), digits.end(), [](char c) { return hex_value(c) >= 0; });
-}
-
-std::string hex(std::size_t value, int width) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%0*zX", width, value);
-  return text;
 }
 
 // How many of a file's first lines that aren't blank tell whether a first
@@ -124,7 +118,7 @@ std::size_t checksum_column(const RecordLine& line) { return line.column + line.
 
 bool wrong_checksum(RecordError* err, const RecordLine& line, std::uint8_t written, std::uint8_t needed) {
   return fail(err, line.number, checksum_column(line),
-              "checksum " + hex(written, 2) + " is wrong: the record's bytes need " + hex(needed, 2) +
+              "checksum " + hex_byte(written) + " is wrong: the record's bytes need " + hex_byte(needed) +
                   "; the file is damaged: save or read the chip again");
 }
 
@@ -142,12 +136,13 @@ bool put(Filling& f, const RecordLine& line, std::size_t address, std::span<cons
     const std::size_t at = address + i;
     if (at > max_record_address) {
       return fail(err, line.number, line.column,
-                  "the record writes address " + hex(at, 4) + ", past " + hex(max_record_address, 4) +
-                      ", the end of any read-back this reads; a 2716 ends at " + hex(image_size - 1, 3));
+                  "the record writes address " + hex_address(at) + ", past " +
+                      hex_address(max_record_address) +
+                      ", the end of any read-back this reads; a 2716 ends at " + hex_address(image_size - 1));
     }
     if (f.writer[at] != 0) {
       return fail(err, line.number, line.column,
-                  "address " + hex(at, 4) + " is written a second time; line " +
+                  "address " + hex_address(at) + " is written a second time; line " +
                       std::to_string(f.writer[at]) +
                       " writes it first, and a read-back writes each address once");
     }
@@ -191,9 +186,10 @@ bool read_intel_line(Filling& f, const RecordLine& line, std::size_t* base, std:
   const std::span<const std::uint8_t> data(bytes.data() + 4, length);
   const unsigned type = bytes[3];
   const auto needs_length = [&](std::size_t want, const char* what) {
-    return length == want || fail(err, line.number, line.column + 1,
-                                  std::string("a record of type ") + hex(type, 2) + " (" + what + ") holds " +
-                                      std::to_string(want) + " data bytes, not " + std::to_string(length));
+    return length == want ||
+           fail(err, line.number, line.column + 1,
+                std::string("a record of type ") + hex_byte(static_cast<std::uint8_t>(type)) + " (" + what +
+                    ") holds " + std::to_string(want) + " data bytes, not " + std::to_string(length));
   };
   switch (type) {
     case 0x00:
@@ -214,7 +210,8 @@ bool read_intel_line(Filling& f, const RecordLine& line, std::size_t* base, std:
       return needs_length(4, "start address");
     default:
       return fail(err, line.number, line.column + 7,
-                  "record type " + hex(type, 2) + " is none of Intel HEX's, 0x00 to 0x05");
+                  "record type " + hex_byte(static_cast<std::uint8_t>(type)) +
+                      " is none of Intel HEX's, 0x00 to 0x05");
   }
 }
 

@@ -65,15 +65,59 @@ void print(const std::string& line) {
   print_text(stdout, "\n");
 }
 
+// How reading an operand ended.
+enum class OperandRead { whole, too_large, records_too_large, failed };
+
+// Reads an operand whole: an LPC data file up to the data-file limit, a
+// read-back up to max_read_back_size. Its first bytes tell which, so that
+// a large file of records is refused by its size, or as soon as the reading
+// passes that limit, before a record of it is decoded.
+OperandRead read_operand(int fd, TextBuffer* text, std::string* reason) {
+  std::uintmax_t size = 0;
+  const bool sized = declared_size(fd, &size);
+  if (sized && size > max_config_size) return OperandRead::too_large;
+  ReadResult read = ReadResult::too_large;
+  if (sized && size > max_read_back_size) {
+    // Only its head is read to tell what it is.
+    std::string head;
+    if (!read_head(fd, file_kind_chunk, &head, reason)) return OperandRead::failed;
+    if (!copy_text(head, text)) {
+      *reason = std::strerror(ENOMEM);
+      return OperandRead::failed;
+    }
+  } else {
+    read = read_all(fd, max_read_back_size, text, reason);
+  }
+  if (read == ReadResult::too_large) {
+    if (hex_record_kind(text->view()) != RecordFormat::none &&
+        file_kind(text->view()) != FileKind::lpc_data) {
+      return OperandRead::records_too_large;
+    }
+    read = read_on(fd, max_config_size, text, reason);
+  }
+  return read == ReadResult::whole    ? OperandRead::whole
+         : read == ReadResult::failed ? OperandRead::failed
+                                      : OperandRead::too_large;
+}
+
 bool load(const std::string& path, Operand* operand) {
   operand->name = path == standard_stream_name ? "<stdin>" : path;
   UniqueFd fd;
   std::string reason;
   if (!open_for_reading(path, &fd, &reason)) return trouble_with(operand->name, reason);
   TextBuffer text;
-  const ReadResult read = read_all(fd.fd, max_config_size, &text, &reason);
-  if (read == ReadResult::failed) return trouble_with(operand->name, reason);
-  if (read == ReadResult::too_large) {
+  const OperandRead read = read_operand(fd.fd, &text, &reason);
+  if (read == OperandRead::failed) return trouble_with(operand->name, reason);
+  if (read == OperandRead::records_too_large) {
+    std::uintmax_t size = 0;
+    return trouble_with(
+        operand->name, "holds " +
+                           (declared_size(fd.fd, &size) ? std::to_string(size)
+                                                        : "more than " + std::to_string(max_read_back_size)) +
+                           " bytes of records; a read-back saved as records holds at most " +
+                           std::to_string(max_read_back_size));
+  }
+  if (read == OperandRead::too_large) {
     // Too large for a data file: the operand was meant as an image.
     std::uintmax_t size = 0;
     return trouble_with(operand->name,

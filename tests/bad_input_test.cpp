@@ -456,6 +456,48 @@ void add_operand_size_rows(std::vector<Row>* rows) {
   }
 }
 
+// A read-back saved as records is at most 1 MiB: one longer is refused by
+// its size, or through a pipe once the reading passes 1 MiB, before any of
+// its records is decoded (these write nothing and lack their end record,
+// which a decoding reader would name). A data file may be longer, both ways.
+void add_record_size_rows(std::vector<Row>* rows) {
+  // 87,382 lines of 12 bytes: 1,048,584 bytes, 8 more than 1 MiB. Made only
+  // when a row's set-up runs, as every test process lists the catalogue.
+  const auto files = [](const fs::path& dir) {
+    std::string empty_records;
+    while (empty_records.size() <= (std::size_t{1} << 20)) empty_records += ":0000000000\n";
+    write_file(dir / "long.hex", empty_records);
+    write_file(dir / "big.ini", "[Main]\npack = bank0\n# " + std::string(std::size_t{1} << 20, 'x') + "\n");
+  };
+  rows->push_back({.what = "bitloom-cmp refuses records over 1 MiB by their size",
+                   .setup = files,
+                   .args = {"long.hex"},
+                   .status = 2,
+                   .err =
+                       "bitloom-cmp: long.hex: error: holds 1048584 bytes of records; a read-back saved as "
+                       "records holds at most 1048576\n",
+                   .binary = BITLOOM_CMP_BINARY});
+  rows->push_back({.what = "bitloom-cmp refuses records over 1 MiB through a pipe",
+                   .setup = files,
+                   .args = {"-c", "cat long.hex | \"$0\" -", BITLOOM_CMP_BINARY},
+                   .status = 2,
+                   .err =
+                       "bitloom-cmp: <stdin>: error: holds more than 1048576 bytes of records; a read-back "
+                       "saved as records holds at most 1048576\n",
+                   .binary = "/bin/bash"});
+  for (const auto& [what, args] : {std::pair<const char*, std::vector<std::string> >{
+                                       "bitloom-cmp packs a data file over 1 MiB", {"big.ini"}},
+                                   {"bitloom-cmp packs a data file over 1 MiB through a pipe",
+                                    {"-c", "cat big.ini | \"$0\" -", BITLOOM_CMP_BINARY}}}) {
+    rows->push_back({.what = what,
+                     .setup = files,
+                     .args = args,
+                     .status = 0,
+                     .out = "bank0, 256 bytes per digit (from the LPC data file)\n",
+                     .binary = args.size() == 1 ? BITLOOM_CMP_BINARY : "/bin/bash"});
+  }
+}
+
 // Rows for every kind of signal that ends the program: each one, arriving
 // at a point where the run has made a file, must remove it, and each one,
 // arriving during an in-place write, must wait for the write to end.
@@ -2846,6 +2888,7 @@ std::vector<Row> catalogue() {
   }
   add_signal_rows(&rows);
   add_operand_size_rows(&rows);
+  add_record_size_rows(&rows);
   add_data_file_rows(&rows);
   return rows;
 }

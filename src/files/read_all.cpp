@@ -89,7 +89,21 @@ ReadResult read_all(int fd, std::size_t limit, TextBuffer* out, std::string* err
 ReadResult read_on(int fd, std::size_t limit, TextBuffer* out, std::string* err) {
   if (!out->data || out->size == 0) return read_all(fd, limit, out, err);
   const std::size_t size = out->size;
-  return read_into(fd, limit, std::move(out->data), size, size, out, err);
+  std::size_t capacity = size;
+  std::uintmax_t file_size = 0;
+  if (declared_size(fd, &file_size) && file_size > size) {
+    if (file_size > limit) return ReadResult::too_large;  // its size says enough, as in read_all
+    // Room for the rest at once, and a byte to see the end.
+    capacity = static_cast<std::size_t>(file_size) + 1;
+    std::unique_ptr<char[]> bigger = allocate_text(capacity);
+    if (!bigger) {
+      *err = std::strerror(ENOMEM);
+      return ReadResult::failed;
+    }
+    std::copy_n(out->data.get(), size, bigger.get());
+    out->data = std::move(bigger);
+  }
+  return read_into(fd, limit, std::move(out->data), size, capacity, out, err);
 }
 
 bool read_head(int fd, std::size_t limit, std::string* head, std::string* err) {

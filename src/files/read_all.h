@@ -23,7 +23,9 @@ ReadResult read_all(int fd, std::size_t limit, TextBuffer* out, std::string* err
 
 /// Goes on reading `fd` to its end after the `out->size` bytes that `out`
 /// holds of it already (what read_all found too large for a smaller
-/// limit), now up to `limit`, as read_all does.
+/// limit), now up to `limit`, as read_all does: a file whose size says it
+/// is larger is too large without another byte read, and `out` keeps what
+/// it held.
 ReadResult read_on(int fd, std::size_t limit, TextBuffer* out, std::string* err);
 
 /// Reads the first `limit` bytes of `fd`, or all of it when it is shorter.

@@ -103,6 +103,33 @@ std::vector<DiagnosticCase> cases() {
         "value: the whole text counts and selects bank1; put a remark on a line of its own",
         "bitloom.ini: warning: the selected banks hold no data; the image is blank"},
        0},
+      // The banks are found by a substring test: a word one slip from a
+      // bank word selects nothing, and nothing else would say so.
+      {"a typo in a word of pack",
+       "[Main]\npack = bank0 bnak1\n[Bank0]\nDigit1 = 1,\n[Bank1]\nDigit1 = 2,\n",
+       {"bitloom.ini:2:14: warning: pack word 'bnak1' is one typo away from bank1; pack selects bank0",
+        "bitloom.ini:5:1: warning: [Bank1] has digits, but pack selects bank0 only; they are not packed"},
+       0},
+      {"words of pack split at a '+', one differing in case",
+       "[Main]\npack = bank0+Bank1\n[Bank0]\nDigit1 = 1,\n",
+       {"bitloom.ini:2:14: warning: pack word 'Bank1' differs only in case from bank1, and case matters; "
+        "pack "
+        "selects bank0"},
+       0},
+      {"pack with a '#' glued to a word",
+       "[Main]\npack = bank0#bank1\n[Bank0]\nDigit1 = 1,\n",
+       {"bitloom.ini:2:8: warning: pack value 'bank0#bank1' holds '#', which starts no remark after a value: "
+        "the whole text counts and selects bank0 and bank1; put a remark on a line of its own"},
+       0},
+      {"a selected bank whose keys hold no digit",
+       "[Main]\npack = bank0 bank1\n[Bank0]\nWord1 = 1,\nD1 = 2,\n[Bank1]\nDigit1 = 2,\n",
+       {"bitloom.ini:3:1: warning: [Bank0] is selected but has no digit key, so it packs blank: its keys "
+        "'Word1' and 'D1' are never read; digits are Digit1 to Digit8"},
+       0},
+      {"a selected bank whose digits come from DEFAULT",
+       "[DEFAULT]\nDigit2 = 3,\n[Main]\npack = bank0 bank1\n[Bank0]\nWord1 = 1,\n[Bank1]\nDigit1 = 2,\n",
+       {},
+       0},
       {"pack's reference names no key",
        "[Main]\npack = %(where)s\n",
        {"bitloom.ini:2:8: error: %(where)s names no key in [Main] or [DEFAULT]; add the key there, or mend "
@@ -338,6 +365,9 @@ std::vector<DiagnosticCase> cases() {
             no_break_hint,
         "bitloom.ini:7:1: warning: key 'Digit3 \\xE2\\x80\\xAF' in [Bank0] is never read as 'Digit3': " +
             narrow_no_break_hint,
+        "bitloom.ini:4:1: warning: [Bank0] is selected but has no digit key, so it packs blank: its keys "
+        "'Digit1\\xC2\\xA0', '\\xC2\\xA0DIGIT2' and 'Digit3 \\xE2\\x80\\xAF' are never read; digits are "
+        "Digit1 to Digit8",
         "bitloom.ini: warning: the selected banks hold no data; the image is blank"},
        0},
       // The key is there, but for its non-breaking space: the note says so.
@@ -725,6 +755,8 @@ std::vector<DiagnosticCase> cases() {
         "bitloom.ini:7:1: warning: key 'DIGIT0' in [Bank0] is never read: digits are numbered Digit1 to "
         "Digit8",
         "bitloom.ini:8:1: warning: key 'Digti2' in [Bank0] is never read: it is one typo away from 'Digit2'",
+        "bitloom.ini:4:1: warning: [Bank0] is selected but has no digit key, so it packs blank: its keys "
+        "'Digt1', 'Digit9', 'DIGIT0' and 'Digti2' are never read; digits are Digit1 to Digit8",
         "bitloom.ini: warning: the selected banks hold no data; the image is blank"},
        0},
       {"a helper key one typo from a real one is no slip",

@@ -6,6 +6,7 @@
 #include "config/interpolate.h"
 #include "config/lint.h"
 #include "config/names.h"
+#include "config/pack_lint.h"
 #include "config/pasted_shape.h"
 #include "config/reference_trace.h"
 #include "text_util.h"
@@ -109,15 +110,7 @@ bool select_pack_mode(const Config& config, PackMode* mode, ConfigError* err, Di
                   " names no bank; write bank0, bank1, or both (bank0 bank1), in lower case: case matters");
     return false;
   }
-  // A remark can't follow a value, so "bank0 ; bank1 later" selects both.
-  const std::size_t remark = value.find(';') != std::string::npos ? value.find(';') : value.find(" #");
-  if (remark != std::string::npos) {
-    add_warning(diagnostics, WarningKind::pack_remark, pack->line, value_column,
-                "pack value " + quote(value) + " holds '" +
-                    std::string(1, value[value.find_first_of(";#", remark)]) +
-                    "', which starts no remark after a value: the whole text counts and selects " +
-                    bank_words(*selected) + "; put a remark on a line of its own");
-  }
+  warn_about_pack_value(config, *pack, value, *selected, diagnostics);
   *mode = *selected;
   return true;
 }

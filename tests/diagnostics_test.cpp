@@ -239,6 +239,99 @@ std::vector<DiagnosticCase> cases() {
        1,
        "Error: [Bank0] Digit1 (line 4): 'x1' is not a number"},
 
+      // --- items that look like something else ---
+      // Adding 0x to the refused bytes alone would leave 18, 25 and 30
+      // packed as decimals: the first refusal names them.
+      {"hex bytes without 0x, some of them all digits",
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 = A5, 4D, CA, 18, 25, 30\n",
+       {"bitloom.ini:4:10: error: [Bank0] Digit1: 'A5' is not a number: the list looks like hex bytes "
+        "written "
+        "without 0x; write 0xA5, and 0x before its other bare bytes too: 18 would be read as 18, not 0x18, "
+        "and so would 25 and 30",
+        "bitloom.ini:4:14: error: [Bank0] Digit1: '4D' is not a number: the list looks like hex bytes "
+        "written "
+        "without 0x; write 0x4D",
+        "bitloom.ini:4:18: error: [Bank0] Digit1: 'CA' is not a number: the list looks like hex bytes "
+        "written "
+        "without 0x; write 0xCA"},
+       1,
+       "Error: [Bank0] Digit1 (line 4): 'A5' is not a number"},
+      // Single digits read the same either way; past four, a count.
+      {"one hex byte without 0x after six decimal pairs, over two lines",
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 = 10, 11, 12, 7,\n  13, 14, 15, F\n",
+       {"bitloom.ini:5:15: error: [Bank0] Digit1: 'F' is not a number: the list looks like hex bytes written "
+        "without 0x; write 0xF, and 0x before its other bare bytes too: 10 would be read as 10, not 0x10, "
+        "and so would 11, 12, 13 and 2 more"},
+       1,
+       "Error: [Bank0] Digit1 (line 5): 'F' is not a number"},
+      {"a header indented under a value",
+       "[Main]\npack = bank0 bank1\n[Bank0]\nDigit1 = 0x4D,\n    [Bank1]\n    Digit1 = 1\n",
+       {"bitloom.ini:5:5: error: [Bank0] Digit1: '[Bank1]\\nDigit1 = 1' is not a number: its line is "
+        "indented "
+        "deeper than the key above, so it goes on with that key's value and starts no section; write the "
+        "header with no indent"},
+       1,
+       "Error: [Bank0] Digit1 (line 5): '[Bank1]\\nDigit1 = 1' is not a number"},
+      {"semicolons between items",
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 = 0xA5; 0x4D; 0xCA\nDigit2 = 1;2;3;4;5;\n",
+       {"bitloom.ini:4:10: error: [Bank0] Digit1: '0xA5; 0x4D; 0xCA' is not a number: items are separated by "
+        "commas, not ';'; write 0xA5, 0x4D, 0xCA",
+        "bitloom.ini:5:10: error: [Bank0] Digit2: '1;2;3;4;5;' is not a number: items are separated by "
+        "commas, "
+        "not ';'; write 1, 2, 3, 4, ..."},
+       1,
+       "Error: [Bank0] Digit1 (line 4): '0xA5; 0x4D; 0xCA' is not a number"},
+      // Every editor shows the tab deeper than the two blanks.
+      {"a value's line indented by a tab under a key indented by two blanks",
+       "[Main]\npack = bank0\n[Bank0]\n  Digit1 = 1,\n\t2\n",
+       {"bitloom.ini:5:2: error: '2' is neither a [section] header nor a key = value line; a value's lines "
+        "must be indented deeper than its key, and a tab counts as one blank: this line is indented by 1, "
+        "the "
+        "key by 2"},
+       1,
+       "Error: wrong config format"},
+      {"characters that look like '-', ',' or a blank",
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 = \xE2\x88\x92"
+       "1, \xE2\x80\x93"
+       "1, \xE2\x80\x94"
+       "1\n"
+       "Digit2 = 0x4D\xE2\x80\x8B, 1\xEF\xBC\x8C"
+       "2, 1,\xA0"
+       "2\n",
+       {"bitloom.ini:4:10: error: [Bank0] Digit1: '\\xE2\\x88\\x921' is not a number: '\\xE2\\x88\\x92' is a "
+        "minus sign (U+2212), as text copied from a word processor, a PDF or a web page has; type '-' in its "
+        "place",
+        "bitloom.ini:4:16: error: [Bank0] Digit1: '\\xE2\\x80\\x931' is not a number: '\\xE2\\x80\\x93' is "
+        "an "
+        "en dash (U+2013), as text copied from a word processor, a PDF or a web page has; type '-' in its "
+        "place",
+        "bitloom.ini:4:22: error: [Bank0] Digit1: '\\xE2\\x80\\x941' is not a number: '\\xE2\\x80\\x94' is "
+        "an "
+        "em dash (U+2014), as text copied from a word processor, a PDF or a web page has; type '-' in its "
+        "place",
+        "bitloom.ini:5:10: error: [Bank0] Digit2: '0x4D\\xE2\\x80\\x8B' is not a number: '\\xE2\\x80\\x8B' "
+        "is "
+        "a zero-width space (U+200B), as text copied from a word processor, a PDF or a web page has; delete "
+        "it",
+        "bitloom.ini:5:19: error: [Bank0] Digit2: '1\\xEF\\xBC\\x8C2' is not a number: '\\xEF\\xBC\\x8C' is "
+        "a "
+        "full-width comma (U+FF0C), as text copied from a word processor, a PDF or a web page has; type ',' "
+        "in its place",
+        "bitloom.ini:5:28: error: [Bank0] Digit2: '\\xA02' is not a number: '\\xA0' is a non-breaking space "
+        "saved as Windows-1252 (byte 0xA0), not as UTF-8; type a plain space in its place"},
+       1,
+       "Error: [Bank0] Digit1 (line 4): '\\xE2\\x88\\x921' is not a number"},
+      {"hex as assemblers write it",
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 = $A5, 0A5h, 10H\n",
+       {"bitloom.ini:4:10: error: [Bank0] Digit1: '$A5' is not a number: '$' marks hex in assembler; write "
+        "0xA5",
+        "bitloom.ini:4:15: error: [Bank0] Digit1: '0A5h' is not a number: a trailing 'h' marks hex in "
+        "assembler; write 0xA5",
+        "bitloom.ini:4:21: error: [Bank0] Digit1: '10H' is not a number: a trailing 'h' marks hex in "
+        "assembler; write 0x10"},
+       1,
+       "Error: [Bank0] Digit1 (line 4): '$A5' is not a number"},
+
       // --- items pasted from C source or a hex dump ---
       {"braces around a list",
        "[Main]\npack = bank0\n[Bank0]\nDigit1 = {0xA5, 0x4D}\n",

@@ -209,10 +209,15 @@ void feed_line(Reader& r, std::string_view line) {
     // Looked at only here: reading every value again would cost a pass.
     const bool in_open_list = list_left_open || (ended != nullptr && leaves_a_list_open(raw_value(*ended)));
     r.list_left_open = in_open_list && body.find_last_of(")}]") == std::string_view::npos;
-    fail_line(r, body,
-              quote(body) + " is neither a [section] header nor a key = value line" +
-                  (shape.indent > 0 || in_open_list ? "; a value's lines must be indented deeper than its key"
-                                                    : ""));
+    std::string why = quote(body) + " is neither a [section] header nor a key = value line";
+    if (shape.indent > 0 || in_open_list) why += "; a value's lines must be indented deeper than its key";
+    // An editor shows a tab deeper than two blanks; here it counts as one.
+    const std::string_view indent = line.substr(0, static_cast<std::size_t>(body.data() - line.data()));
+    if (ended != nullptr && indent.find('\t') != std::string_view::npos) {
+      why += ", and a tab counts as one blank: this line is indented by " + std::to_string(shape.indent) +
+             ", the key by " + std::to_string(r.open_indent);
+    }
+    fail_line(r, body, std::move(why));
     return;
   }
   if (shape.kind == LineKind::other) {

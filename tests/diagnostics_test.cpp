@@ -136,7 +136,7 @@ std::vector<DiagnosticCase> cases() {
         "the "
         "name"},
        1,
-       "Error: [Main] pack (line 2): %(where)s in 'pack' (line 2) names no key in [Main] or [DEFAULT]"},
+       "Error: [Main] pack (line 2): %(where)s names no key in [Main] or [DEFAULT]"},
 
       // --- items ---
       {"010",
@@ -419,7 +419,8 @@ std::vector<DiagnosticCase> cases() {
       {"hexdump -C lines, one with a '%' in its text",
        "[Main]\npack = bank0\n[Bank0]\nDigit1 = 00000000  a5 4d 25 18 00 00 00 00  00 00 00 00 00 00 00 00  "
        "|.M%.............|\nDigit2 = 00000010  01 02 03  |...|\n",
-       {"bitloom.ini:4:73: error: stray '%' in 'Digit1': this is a line of a listing that hexdump -C prints: "
+       {"bitloom.ini:4:73: error: stray '%' in [Bank0] Digit1: this is a line of a listing that hexdump -C "
+        "prints: "
         "an offset, hex bytes and their text. The value takes the bytes alone, as items: 0xa5, 0x4d, 0x25, "
         "0x18, ..."
         "; 'xxd -i FILE' writes a file's bytes so",
@@ -429,9 +430,7 @@ std::vector<DiagnosticCase> cases() {
         "alone, as items: 0x01, 0x02, 0x03"
         "; 'xxd -i FILE' writes a file's bytes so"},
        1,
-       "Error: [Bank0] Digit1 (line 4): a '%' must be written '%%' or start '%(name)s', got '%...........' "
-       "in "
-       "'Digit1' (line 4)"},
+       "Error: [Bank0] Digit1 (line 4): a '%' must be written '%%' or start '%(name)s', got '%...........'"},
       {"non-breaking spaces",
        "[Main]\npack = bank0\n[Bank0]\nDigit1 =\xC2\xA0"
        "0x4D, 0x4E\nDigit2 = 0x01,\xE2\x80\xAF"
@@ -619,21 +618,21 @@ std::vector<DiagnosticCase> cases() {
       // --- substitution ---
       {"a stray '%'",
        "[Main]\npack = bank0\n[Bank0]\nDigit6 = 5%\n",
-       {"bitloom.ini:4:11: error: stray '%' in 'Digit6': write '%%' for a percent sign, or '%(name)s' to "
+       {"bitloom.ini:4:11: error: stray '%' in [Bank0] Digit6: write '%%' for a percent sign, or '%(name)s' "
+        "to "
         "take the "
         "value of key 'name'"},
        1,
-       "Error: [Bank0] Digit6 (line 4): a '%' must be written '%%' or start '%(name)s', got '%' in 'Digit6' "
-       "(line 4)"},
+       "Error: [Bank0] Digit6 (line 4): a '%' must be written '%%' or start '%(name)s', got '%'"},
       // A fault on a value's later line: the Error line names that line, as
       // the diagnostic does, and as it does for a bad item there.
       {"a stray '%' on a continuation line",
        "[Main]\npack = bank0\n[Bank0]\nDigit1 = 1,\n  2,\n  5%\n",
-       {"bitloom.ini:6:4: error: stray '%' in 'Digit1': write '%%' for a percent sign, or '%(name)s' to "
+       {"bitloom.ini:6:4: error: stray '%' in [Bank0] Digit1: write '%%' for a percent sign, or '%(name)s' "
+        "to "
         "take the value of key 'name'"},
        1,
-       "Error: [Bank0] Digit1 (line 6): a '%' must be written '%%' or start '%(name)s', got '%' in 'Digit1' "
-       "(line 6)"},
+       "Error: [Bank0] Digit1 (line 6): a '%' must be written '%%' or start '%(name)s', got '%'"},
       // The same for a bad item on a later line when a '%' stands before
       // it in the value: a reference, '%%', or one in a remark line.
       {"a bad item on a later line, after a reference",
@@ -679,30 +678,57 @@ std::vector<DiagnosticCase> cases() {
        {"bitloom.ini:5:3: error: %(nope)s names no key in [Bank0] or [DEFAULT]; add the key there, or mend "
         "the name"},
        1,
-       "Error: [Bank0] Digit1 (line 5): %(nope)s in 'Digit1' (line 5) names no key in [Bank0] or [DEFAULT]"},
+       "Error: [Bank0] Digit1 (line 5): %(nope)s names no key in [Bank0] or [DEFAULT]"},
       // In a key the value takes, the Error line begins at the digit's key
       // and names the line of the fault in the key that holds it.
       {"a stray '%' on a continuation line of a key taken",
        "[Main]\npack = bank0\n[Bank0]\na = 1,\n  2%\nDigit1 = %(a)s\n",
-       {"bitloom.ini:5:4: error: stray '%' in 'a': write '%%' for a percent sign, or '%(name)s' to take the "
+       {"bitloom.ini:5:4: error: stray '%' in [Bank0] a: write '%%' for a percent sign, or '%(name)s' to "
+        "take the "
         "value of key 'name'"},
        1,
-       "Error: [Bank0] Digit1 (line 6): a '%' must be written '%%' or start '%(name)s', got '%' in 'a' (line "
+       "Error: [Bank0] Digit1 (line 6): a '%' must be written '%%' or start '%(name)s', got '%' in [Bank0] a "
+       "(line "
        "5)"},
       {"a stray '%' on a continuation line of pack",
        "[Main]\npack = bank0\n  5%\n",
-       {"bitloom.ini:3:4: error: stray '%' in 'pack': write '%%' for a percent sign, or '%(name)s' to take "
+       {"bitloom.ini:3:4: error: stray '%' in [Main] pack: write '%%' for a percent sign, or '%(name)s' to "
+        "take "
         "the value of key 'name'"},
        1,
-       "Error: [Main] pack (line 3): a '%' must be written '%%' or start '%(name)s', got '%' in 'pack' (line "
-       "3)"},
+       "Error: [Main] pack (line 3): a '%' must be written '%%' or start '%(name)s', got '%'"},
       {"a loop",
        "[Main]\npack = bank0\n[Bank0]\na = 1, %(b)s\nb = %(a)s\nDigit1 = %(a)s\n",
-       {"bitloom.ini:5:5: error: %(a)s leads back to itself: 'a' is being expanded already; a value can't "
+       {"bitloom.ini:5:5: error: %(a)s leads back to itself: [Bank0] a is being expanded already; a value "
+        "can't "
         "take "
         "its own value"},
        1,
-       "Error: [Bank0] Digit1 (line 6): %(a)s in 'b' (line 5) leads back to itself"},
+       "Error: [Bank0] Digit1 (line 6): %(a)s in [Bank0] b (line 5) leads back to itself"},
+
+      // A DEFAULT key says which bank took it; a name is shown, not obeyed.
+      {"a stray '%' in a DEFAULT digit that [Bank1] takes",
+       "[DEFAULT]\nDigit5 = 1, 2%\n[Main]\npack = bank1\n[Bank1]\nDigit1 = 1,\n",
+       {"bitloom.ini:2:14: error: stray '%' in [DEFAULT] Digit5, taken by [Bank1]: write '%%' for a percent "
+        "sign, or '%(name)s' to take the value of key 'name'"},
+       1,
+       "Error: [Bank1] Digit5 (line 2 in [DEFAULT]): a '%' must be written '%%' or start '%(name)s', got "
+       "'%'"},
+      {"a stray '%' in a key whose name holds a control byte",
+       "[Main]\npack = bank0\n[Bank0]\na\x1B = 1%\nDigit1 = %(a\x1B)s\n",
+       {"bitloom.ini:4:7: error: stray '%' in [Bank0] a\\x1B: write '%%' for a percent sign, or '%(name)s' "
+        "to "
+        "take the value of key 'name'"},
+       1,
+       "Error: [Bank0] Digit1 (line 5): a '%' must be written '%%' or start '%(name)s', got '%' in [Bank0] "
+       "a\\x1B (line 4)"},
+      {"pack from DEFAULT with a stray '%'",
+       "[DEFAULT]\npack = bank0%\n[Main]\n",
+       {"bitloom.ini:2:13: error: stray '%' in [DEFAULT] pack, taken by [Main]: write '%%' for a percent "
+        "sign, "
+        "or '%(name)s' to take the value of key 'name'"},
+       1,
+       "Error: [Main] pack (line 2 in [DEFAULT]): a '%' must be written '%%' or start '%(name)s', got '%'"},
 
       // --- the file's lines ---
       {"a byte-order mark",
@@ -794,9 +820,9 @@ std::vector<DiagnosticCase> cases() {
        {"bitloom.ini:4:1: error: section [Notes\\x1B[31m] is given a second time; merge the two or rename "
         "one",
         "bitloom.ini:3:1: note: [Notes\\x1B[31m] is first given here",
-        "bitloom.ini:6:1: error: key 'x' is given a second time in [Notes\\x1B[31m] (names are compared "
+        "bitloom.ini:6:1: error: [Notes\\x1B[31m] x is given a second time (names are compared "
         "without regard to case); keep one",
-        "bitloom.ini:5:1: note: 'x' is first given here"},
+        "bitloom.ini:5:1: note: [Notes\\x1B[31m] x is first given here"},
        1,
        "Error: section [Notes\\x1B[31m] given twice (lines 3 and 4)"},
       {"a control byte in a reference's name",
@@ -805,16 +831,16 @@ std::vector<DiagnosticCase> cases() {
         "mend "
         "the name"},
        1,
-       "Error: [Bank0] Digit1 (line 4): %(a\\x1B)s in 'Digit1' (line 4) names no key in [Bank0] or "
+       "Error: [Bank0] Digit1 (line 4): %(a\\x1B)s names no key in [Bank0] or "
        "[DEFAULT]"},
       {"a key twice",
        "[Main]\npack = bank0\nPACK = bank1\n",
-       {"bitloom.ini:3:1: error: key 'PACK' is given a second time in [Main] (names are compared without "
+       {"bitloom.ini:3:1: error: [Main] PACK is given a second time (names are compared without "
         "regard "
         "to case); keep one",
-        "bitloom.ini:2:1: note: 'pack' is first given here"},
+        "bitloom.ini:2:1: note: [Main] pack is first given here"},
        1,
-       "Error: key 'PACK' in [Main] given twice (lines 2 and 3)"},
+       "Error: [Main] PACK given twice (lines 2 and 3)"},
       {"text after a section header",
        "[Main]\npack = bank0\n[Bank0] Digit1 = (1, 2)\n",
        {"bitloom.ini:3:9: warning: text after the section header is ignored: 'Digit1 = (1, 2)'; put it on a "

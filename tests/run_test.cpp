@@ -158,9 +158,10 @@ TEST(Run, StopsWithoutTouchingTheImage) {
        "-3, "
        "0x1F, 0o17 or 0b101\n"},
       {"loop", "[Main]\npack = bank0\n[Bank0]\nDigit1 = %(Digit1)s\n",
-       "Converting bank0, data length 256 bytes\nError: [Bank0] Digit1 (line 4): %(Digit1)s in "
-       "'Digit1' (line 4) leads back to itself\n",
-       "bitloom.ini:4:10: error: %(Digit1)s leads back to itself: 'Digit1' is being expanded already; a "
+       "Converting bank0, data length 256 bytes\nError: [Bank0] Digit1 (line 4): %(Digit1)s leads "
+       "back to itself\n",
+       "bitloom.ini:4:10: error: %(Digit1)s leads back to itself: [Bank0] Digit1 is being expanded already; "
+       "a "
        "value "
        "can't take its own value\n"},
   };

@@ -118,12 +118,12 @@ void add_key(Reader& r, std::string_view key, std::string_view value, std::size_
     // Keys are compared without regard to case, so Digit1 and DIGIT1 clash.
     const ConfigEntry& earlier = (*r.keys)[first];
     fault(r, key.data(),
-          "key " + quote(key) + " in " + section_label(r.section_name) + " given twice (lines " +
-              std::to_string(earlier.line) + " and " + std::to_string(r.line_no) + ")",
-          "key " + quote(key) + " is given a second time in " + section_label(r.section_name) +
-              " (names are compared without regard to case); keep one");
+          key_label(r.section_name, key) + " given twice (lines " + std::to_string(earlier.line) + " and " +
+              std::to_string(r.line_no) + ")",
+          key_label(r.section_name, key) +
+              " is given a second time (names are compared without regard to case); keep one");
     add_note(r.diagnostics, earlier.line, column_of(r, earlier.key),
-             quote(key_name(earlier)) + " is first given here");
+             key_label(r.section_name, key_name(earlier)) + " is first given here");
     // The repeat stays out of the section, but its value is still read.
     r.repeat = r.keys->back();
     r.keys->pop_back();

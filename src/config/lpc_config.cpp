@@ -53,7 +53,8 @@ void name_pasted_listing(ValueFault* fault) {
   const char* const end = raw_value(*fault->from).data() + raw_value(*fault->from).size();
   const std::string hint =
       pasted_listing_hint(std::string_view(start, static_cast<std::size_t>(end - start)));
-  if (!hint.empty()) fault->message = "stray '%' in " + quote(key_name(*fault->from)) + ": " + hint;
+  // The key keeps its name as the message gives it; the hint replaces the rest.
+  if (!hint.empty()) fault->message = fault->message.substr(0, fault->message.find(": ")) + ": " + hint;
 }
 
 }  // namespace
@@ -96,8 +97,9 @@ bool select_pack_mode(const Config& config, PackMode* mode, ConfigError* err, Di
   if (!substitute(
           config, *main, *pack, [&](std::string_view piece, const ConfigEntry*) { value += piece; },
           &fault)) {
-    *err = ConfigError{key_label(main_section, key_name(*pack)) + " (line " +
-                       std::to_string(fault_line(*pack, fault)) + "): " + fault.reason};
+    const bool from_default = find_own_entry(*main, key_name(*pack)) == nullptr;
+    *err = ConfigError{entry_label(std::string(main_section), *pack, fault_line(*pack, fault), from_default) +
+                       fault.reason};
     report_substitution(config, *pack, fault, diagnostics);
     return false;
   }

@@ -5,8 +5,9 @@
 # against the example's known checksum, checks the copyright file and the
 # changelog, the example's Makefile, and that every link in the installed
 # README and doc/ leads to an installed file, then renders the manual pages
-# with warnings on and checks that they carry version $2, the project's. Words after $2 start the
-# programs (an emulator such as qemu-user for a cross build).
+# with warnings on and checks that they carry version $2, the project's.
+# Words after $2 start the programs (an emulator such as qemu-user for a
+# cross build).
 set -eu
 build=$1
 version=$2

@@ -256,14 +256,17 @@ std::vector<DiagnosticCase> cases() {
         "without 0x; write 0xCA"},
        1,
        "Error: [Bank0] Digit1 (line 4): 'A5' is not a number"},
-      // Single digits read the same either way; past four, a count.
+      // Single digits read the same either way; past four, a count. A lone
+      // letter is no sign of hex.
       {"one hex byte without 0x after six decimal pairs, over two lines",
-       "[Main]\npack = bank0\n[Bank0]\nDigit1 = 10, 11, 12, 7,\n  13, 14, 15, F\n",
-       {"bitloom.ini:5:15: error: [Bank0] Digit1: 'F' is not a number: the list looks like hex bytes written "
-        "without 0x; write 0xF, and 0x before its other bare bytes too: 10 would be read as 10, not 0x10, "
-        "and so would 11, 12, 13 and 2 more"},
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 = 10, 11, 12, 7,\n  13, 14, 15, 0F, C\n",
+       {"bitloom.ini:5:15: error: [Bank0] Digit1: '0F' is not a number: the list looks like hex bytes "
+        "written "
+        "without 0x; write 0x0F, and 0x before its other bare bytes too: 10 would be read as 10, not 0x10, "
+        "and so would 11, 12, 13 and 2 more",
+        "bitloom.ini:5:19: error: [Bank0] Digit1: 'C' is not a number" + item_hint},
        1,
-       "Error: [Bank0] Digit1 (line 5): 'F' is not a number"},
+       "Error: [Bank0] Digit1 (line 5): '0F' is not a number"},
       {"a header indented under a value",
        "[Main]\npack = bank0 bank1\n[Bank0]\nDigit1 = 0x4D,\n    [Bank1]\n    Digit1 = 1\n",
        {"bitloom.ini:5:5: error: [Bank0] Digit1: '[Bank1]\\nDigit1 = 1' is not a number: its line is "

@@ -64,9 +64,10 @@ bool is_decimal_pair(std::string_view item) {
   return item.size() == 2 && item[0] >= '1' && item[0] <= '9' && item[1] >= '0' && item[1] <= '9';
 }
 
-// "A5", "4D", "0F", "C": a hex byte with a letter, written without 0x.
+// "A5", "4D", "0F": a hex byte with a letter, written without 0x, as a
+// dump writes it, in two digits. A lone letter is no sign of hex.
 bool is_bare_hex(std::string_view item) {
-  return !item.empty() && item.size() <= 2 && std::all_of(item.begin(), item.end(), is_hex_digit) &&
+  return item.size() == 2 && std::all_of(item.begin(), item.end(), is_hex_digit) &&
          std::any_of(item.begin(), item.end(), [](char c) { return c > '9'; });
 }
 

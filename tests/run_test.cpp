@@ -181,11 +181,11 @@ TEST(Run, StopsWithoutTouchingTheImage) {
 // A data file over 256 MiB is refused by its size on every system. The
 // sizes past 2 and 4 GiB are the ones a 32-bit off_t or size_t would get
 // wrong: as an error of its own, or as a file of 1 byte.
+#ifndef _WIN32
 // With both streams into one pipe, as a Makefile's log takes them
 // (bitloom 2>&1 | cat), each line arrives where the run made it: stdout is
-// buffered there, and stderr is not.
+// buffered there, and stderr is not. The pipe is the shell's, a POSIX one.
 TEST(Run, KeepsBothStreamsInOrderInOnePipe) {
-  if (on_windows) GTEST_SKIP() << "the shell's pipe is a POSIX one";
   struct Row {
     const char* what;
     std::string file;
@@ -215,6 +215,7 @@ TEST(Run, KeepsBothStreamsInOrderInOnePipe) {
     EXPECT_EQ(result.err, "");
   }
 }
+#endif
 
 TEST(Run, RefusesADataFileOver256MiB) {
   const std::uintmax_t mib = std::uintmax_t{1} << 20;

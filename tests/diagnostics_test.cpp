@@ -324,6 +324,14 @@ std::vector<DiagnosticCase> cases() {
         "saved as Windows-1252 (byte 0xA0), not as UTF-8; type a plain space in its place"},
        1,
        "Error: [Bank0] Digit1 (line 4): '\\xE2\\x88\\x921' is not a number"},
+      // A zero-width space before the '[' keeps the header from being one.
+      {"a header behind a zero-width space",
+       "[Main]\npack = bank0\n\xE2\x80\x8B[Bank0]\nDigit1 = 1,\n",
+       {"bitloom.ini:3:1: error: '\\xE2\\x80\\x8B[Bank0]' is neither a [section] header nor a key = value "
+        "line; '\\xE2\\x80\\x8B' is a zero-width space (U+200B), as text copied from a word processor, a PDF "
+        "or a web page has; delete it"},
+       1,
+       "Error: wrong config format"},
       {"hex as assemblers write it",
        "[Main]\npack = bank0\n[Bank0]\nDigit1 = $A5, 0A5h, 10H\n",
        {"bitloom.ini:4:10: error: [Bank0] Digit1: '$A5' is not a number: '$' marks hex in assembler; write "

@@ -55,12 +55,13 @@ void fail_format(Reader& r, const char* at, std::string message) {
   fault(r, at, "wrong config format", std::move(message));
 }
 
-// A line of no shape the reader knows, for a non-breaking space in it: one
-// that stands where a blank belongs (indentation copied from a PDF or a web
-// page) keeps a value's line from being read as one, or a key's line from
-// being a key's.
+// A line of no shape the reader knows, for a look-alike in it: a
+// non-breaking space where a blank belongs (indentation copied from a PDF
+// or a web page) keeps a value's line from being read as one, or a key's
+// line from being a key's; a zero-width space before a '[' keeps a header
+// from being one.
 void fail_line(Reader& r, std::string_view body, std::string message) {
-  if (const std::string hint = no_break_space_hint(body); !hint.empty()) message += "; " + hint;
+  if (const std::string hint = look_alike_hint(body); !hint.empty()) message += "; " + hint;
   fail_format(r, body.data(), std::move(message));
 }
 

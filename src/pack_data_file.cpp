@@ -4,6 +4,7 @@
 
 #include "config/data_left_out.h"
 #include "config/lint.h"
+#include "config/pack_lint.h"
 #include "image/pack.h"
 #include "readback/file_kind.h"
 #include "print_diagnostics.h"
@@ -42,6 +43,7 @@ std::optional<PackedImage> pack_data_file(TextBuffer text, const PackSteps& step
 
   BankData bank_data;
   const bool read = read_digits(*config, packed.mode, &bank_data, err, diagnostics);
+  if (read) warn_about_banks_without_digits(*config, bank_data, diagnostics);
   if (read) warn_about_data_left_out(*config, packed.mode, bank_data, diagnostics);
   print_step(steps, diagnostics, &printed, !read);
   if (!read) return std::nullopt;

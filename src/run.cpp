@@ -44,6 +44,7 @@ bool write_image(const RunPaths& paths, const std::vector<std::uint8_t>& rom, st
   std::vector<std::string> lost;
   const bool written = replace_file(
       paths.output, std::string_view(reinterpret_cast<const char*>(rom.data()), rom.size()), err, &lost);
+  if (!lost.empty()) std::fflush(stdout);  // the report's lines before the warnings, as print_diagnostics
   for (const std::string& what : lost) {
     print_formatted(stderr, "bitloom: warning: %s lost %s\n", quote_path(paths.output_path).c_str(),
                     what.c_str());
@@ -97,6 +98,7 @@ int run(const RunPaths& paths, const StandardStreams& streams) {
     // By now the run's records are gone, and with them the memory they held:
     // enough is left to say what happened, rather than end with an abort.
     const std::string reason = "out of memory; the LPC data file needs more than the system gives";
+    std::fflush(stdout);
     print_formatted(stderr, "%s\n", diagnostic_line(file, {Severity::error, 0, 0, reason}).c_str());
     return stop(streams, reason);
   }

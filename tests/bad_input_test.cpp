@@ -1061,7 +1061,7 @@ std::vector<Row> substitution_rows() {
        }}),
        .status = 1,
        .out = "Error: [Bank1] Digit1 (line 4): %(" + std::string(60, 'k') +
-              "...)s (5000000 bytes long) in 'Digit1' (line 4) names no key in [Bank1] or [DEFAULT]\n",
+              "...)s (5000000 bytes long) names no key in [Bank1] or [DEFAULT]\n",
        .err =
            "bitloom.ini:4:10: error: %(" + std::string(60, 'k') +
            "...)s (5000000 bytes long) names no key in [Bank1] or [DEFAULT]; add the key there, or mend the "
@@ -1075,8 +1075,7 @@ std::vector<Row> substitution_rows() {
        .status = 2,
        .err =
            "bitloom-cmp: bitloom.ini: error: the LPC data file can't be packed: [Bank1] Digit1 (line 4): %(" +
-           std::string(60, 'k') +
-           "...)s (5000000 bytes long) in 'Digit1' (line 4) names no key in [Bank1] or [DEFAULT]\n",
+           std::string(60, 'k') + "...)s (5000000 bytes long) names no key in [Bank1] or [DEFAULT]\n",
        .binary = BITLOOM_CMP_BINARY},
       {.what = "a 5 MB key name given twice",
        .setup = data_and_old(LazyText{[] {
@@ -1084,8 +1083,7 @@ std::vector<Row> substitution_rows() {
                 std::string(5'000'000, 'K') + " = 2\n";
        }}),
        .status = 1,
-       .err = "error: key '" + std::string(60, 'K') +
-              "...' (5000000 bytes long) is given a second time in [Bank1]",
+       .err = "error: [Bank1] " + std::string(60, 'K') + "... (5000000 bytes long) is given a second time",
        .after = After::old_kept},
       {.what = "a 5 MB pack value",
        .setup = data_and_old(LazyText{[] { return "[Main]\npack = " + std::string(5'000'000, 'p') + "\n"; }}),
@@ -1111,7 +1109,7 @@ std::vector<Row> substitution_rows() {
       {.what = "self-reference loop",
        .setup = data_and_old("[Main]\npack = bank1\n[Bank1]\nDigit1 = (%(digit1)s)\n"),
        .status = 1,
-       .out = "Error: [Bank1] Digit1 (line 4): %(digit1)s in 'Digit1' (line 4) leads back to itself\n",
+       .out = "Error: [Bank1] Digit1 (line 4): %(digit1)s leads back to itself\n",
        .after = After::old_kept},
   };
 }
@@ -1127,7 +1125,7 @@ std::vector<Row> repeat_rows() {
       {.what = "a key given twice in a section that no run reads",
        .setup = data_and_old("[Main]\npack = bank1\n[Notes]\na = 1\nA = 2\n[Bank1]\nDigit1 = (1,)\n"),
        .status = 1,
-       .out = "Reading: bitloom.ini\nError: key 'A' in [Notes] given twice (lines 4 and 5)\n",
+       .out = "Reading: bitloom.ini\nError: [Notes] A given twice (lines 4 and 5)\n",
        .after = After::old_kept},
       {.what = "the same key in two sections that no run reads",
        .setup = data("[Main]\npack = bank1\n[Notes]\na = 1\n[More]\na = 2\n[Bank1]\nDigit1 = (0x01,)\n"),

@@ -325,6 +325,21 @@ TEST(CommandLineBinary, ShowsHelpOnStdout) {
   EXPECT_FALSE(fs::exists(dir.path / "quorvel.bin"));
 }
 
+// Each program's help screen keeps within a terminal of 80 columns, the
+// defaults the option table adds included.
+TEST(CommandLineBinary, KeepsEveryHelpLineWithin80Columns) {
+  for (const char* binary : {BITLOOM_BINARY, BITLOOM_UNPACK_BINARY, BITLOOM_CMP_BINARY}) {
+    SCOPED_TRACE(binary);
+    TempDir dir;
+    const Outcome result = run_in(dir.path, {"-h"}, {.binary = binary});
+    EXPECT_EQ(result.status, 0);
+    std::size_t start = 0;
+    for (std::size_t end; (end = result.out.find('\n', start)) != std::string::npos; start = end + 1) {
+      EXPECT_LE(end - start, 80u) << result.out.substr(start, end - start);
+    }
+  }
+}
+
 TEST(CommandLineBinary, ReportsArgumentErrorsOnStderrWithStatus2) {
   struct Case {
     std::vector<std::string> args;

@@ -103,13 +103,40 @@ std::vector<DiagnosticCase> cases() {
         "value: the whole text counts and selects bank1; put a remark on a line of its own",
         "bitloom.ini: warning: the selected banks hold no data; the image is blank"},
        0},
+      // The banks are found by a substring test: a word one slip from a
+      // bank word selects nothing, and nothing else would say so.
+      {"a typo in a word of pack",
+       "[Main]\npack = bank0 bnak1\n[Bank0]\nDigit1 = 1,\n[Bank1]\nDigit1 = 2,\n",
+       {"bitloom.ini:2:14: warning: pack word 'bnak1' is one typo away from bank1; pack selects bank0",
+        "bitloom.ini:5:1: warning: [Bank1] has digits, but pack selects bank0 only; they are not packed"},
+       0},
+      {"words of pack split at a '+', one differing in case",
+       "[Main]\npack = bank0+Bank1\n[Bank0]\nDigit1 = 1,\n",
+       {"bitloom.ini:2:14: warning: pack word 'Bank1' differs only in case from bank1, and case matters; "
+        "pack "
+        "selects bank0"},
+       0},
+      {"pack with a '#' glued to a word",
+       "[Main]\npack = bank0#bank1\n[Bank0]\nDigit1 = 1,\n",
+       {"bitloom.ini:2:8: warning: pack value 'bank0#bank1' holds '#', which starts no remark after a value: "
+        "the whole text counts and selects bank0 and bank1; put a remark on a line of its own"},
+       0},
+      {"a selected bank whose keys hold no digit",
+       "[Main]\npack = bank0 bank1\n[Bank0]\nWord1 = 1,\nD1 = 2,\n[Bank1]\nDigit1 = 2,\n",
+       {"bitloom.ini:3:1: warning: [Bank0] is selected but has no digit key, so it packs blank: its keys "
+        "'Word1' and 'D1' are never read; digits are Digit1 to Digit8"},
+       0},
+      {"a selected bank whose digits come from DEFAULT",
+       "[DEFAULT]\nDigit2 = 3,\n[Main]\npack = bank0 bank1\n[Bank0]\nWord1 = 1,\n[Bank1]\nDigit1 = 2,\n",
+       {},
+       0},
       {"pack's reference names no key",
        "[Main]\npack = %(where)s\n",
        {"bitloom.ini:2:8: error: %(where)s names no key in [Main] or [DEFAULT]; add the key there, or mend "
         "the "
         "name"},
        1,
-       "Error: [Main] pack (line 2): %(where)s in 'pack' (line 2) names no key in [Main] or [DEFAULT]"},
+       "Error: [Main] pack (line 2): %(where)s names no key in [Main] or [DEFAULT]"},
 
       // --- items ---
       {"010",
@@ -212,6 +239,110 @@ std::vector<DiagnosticCase> cases() {
        1,
        "Error: [Bank0] Digit1 (line 4): 'x1' is not a number"},
 
+      // --- items that look like something else ---
+      // Adding 0x to the refused bytes alone would leave 18, 25 and 30
+      // packed as decimals: the first refusal names them.
+      {"hex bytes without 0x, some of them all digits",
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 = A5, 4D, CA, 18, 25, 30\n",
+       {"bitloom.ini:4:10: error: [Bank0] Digit1: 'A5' is not a number: the list looks like hex bytes "
+        "written "
+        "without 0x; write 0xA5, and 0x before its other bare bytes too: 18 would be read as 18, not 0x18, "
+        "and so would 25 and 30",
+        "bitloom.ini:4:14: error: [Bank0] Digit1: '4D' is not a number: the list looks like hex bytes "
+        "written "
+        "without 0x; write 0x4D",
+        "bitloom.ini:4:18: error: [Bank0] Digit1: 'CA' is not a number: the list looks like hex bytes "
+        "written "
+        "without 0x; write 0xCA"},
+       1,
+       "Error: [Bank0] Digit1 (line 4): 'A5' is not a number"},
+      // Single digits read the same either way; past four, a count. A lone
+      // letter is no sign of hex.
+      {"one hex byte without 0x after six decimal pairs, over two lines",
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 = 10, 11, 12, 7,\n  13, 14, 15, 0F, C\n",
+       {"bitloom.ini:5:15: error: [Bank0] Digit1: '0F' is not a number: the list looks like hex bytes "
+        "written "
+        "without 0x; write 0x0F, and 0x before its other bare bytes too: 10 would be read as 10, not 0x10, "
+        "and so would 11, 12, 13 and 2 more",
+        "bitloom.ini:5:19: error: [Bank0] Digit1: 'C' is not a number" + item_hint},
+       1,
+       "Error: [Bank0] Digit1 (line 5): '0F' is not a number"},
+      {"a header indented under a value",
+       "[Main]\npack = bank0 bank1\n[Bank0]\nDigit1 = 0x4D,\n    [Bank1]\n    Digit1 = 1\n",
+       {"bitloom.ini:5:5: error: [Bank0] Digit1: '[Bank1]\\nDigit1 = 1' is not a number: its line is "
+        "indented "
+        "deeper than the key above, so it goes on with that key's value and starts no section; write the "
+        "header with no indent"},
+       1,
+       "Error: [Bank0] Digit1 (line 5): '[Bank1]\\nDigit1 = 1' is not a number"},
+      {"semicolons between items",
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 = 0xA5; 0x4D; 0xCA\nDigit2 = 1;2;3;4;5;\n",
+       {"bitloom.ini:4:10: error: [Bank0] Digit1: '0xA5; 0x4D; 0xCA' is not a number: items are separated by "
+        "commas, not ';'; write 0xA5, 0x4D, 0xCA",
+        "bitloom.ini:5:10: error: [Bank0] Digit2: '1;2;3;4;5;' is not a number: items are separated by "
+        "commas, "
+        "not ';'; write 1, 2, 3, 4, ..."},
+       1,
+       "Error: [Bank0] Digit1 (line 4): '0xA5; 0x4D; 0xCA' is not a number"},
+      // Every editor shows the tab deeper than the two blanks.
+      {"a value's line indented by a tab under a key indented by two blanks",
+       "[Main]\npack = bank0\n[Bank0]\n  Digit1 = 1,\n\t2\n",
+       {"bitloom.ini:5:2: error: '2' is neither a [section] header nor a key = value line; a value's lines "
+        "must be indented deeper than its key, and a tab counts as one blank: this line is indented by 1, "
+        "the "
+        "key by 2"},
+       1,
+       "Error: wrong config format"},
+      {"characters that look like '-', ',' or a blank",
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 = \xE2\x88\x92"
+       "1, \xE2\x80\x93"
+       "1, \xE2\x80\x94"
+       "1\n"
+       "Digit2 = 0x4D\xE2\x80\x8B, 1\xEF\xBC\x8C"
+       "2, 1,\xA0"
+       "2\n",
+       {"bitloom.ini:4:10: error: [Bank0] Digit1: '\\xE2\\x88\\x921' is not a number: '\\xE2\\x88\\x92' is a "
+        "minus sign (U+2212), as text copied from a word processor, a PDF or a web page has; type '-' in its "
+        "place",
+        "bitloom.ini:4:16: error: [Bank0] Digit1: '\\xE2\\x80\\x931' is not a number: '\\xE2\\x80\\x93' is "
+        "an "
+        "en dash (U+2013), as text copied from a word processor, a PDF or a web page has; type '-' in its "
+        "place",
+        "bitloom.ini:4:22: error: [Bank0] Digit1: '\\xE2\\x80\\x941' is not a number: '\\xE2\\x80\\x94' is "
+        "an "
+        "em dash (U+2014), as text copied from a word processor, a PDF or a web page has; type '-' in its "
+        "place",
+        "bitloom.ini:5:10: error: [Bank0] Digit2: '0x4D\\xE2\\x80\\x8B' is not a number: '\\xE2\\x80\\x8B' "
+        "is "
+        "a zero-width space (U+200B), as text copied from a word processor, a PDF or a web page has; delete "
+        "it",
+        "bitloom.ini:5:19: error: [Bank0] Digit2: '1\\xEF\\xBC\\x8C2' is not a number: '\\xEF\\xBC\\x8C' is "
+        "a "
+        "full-width comma (U+FF0C), as text copied from a word processor, a PDF or a web page has; type ',' "
+        "in its place",
+        "bitloom.ini:5:28: error: [Bank0] Digit2: '\\xA02' is not a number: '\\xA0' is a non-breaking space "
+        "saved as Windows-1252 (byte 0xA0), not as UTF-8; type a plain space in its place"},
+       1,
+       "Error: [Bank0] Digit1 (line 4): '\\xE2\\x88\\x921' is not a number"},
+      // A zero-width space before the '[' keeps the header from being one.
+      {"a header behind a zero-width space",
+       "[Main]\npack = bank0\n\xE2\x80\x8B[Bank0]\nDigit1 = 1,\n",
+       {"bitloom.ini:3:1: error: '\\xE2\\x80\\x8B[Bank0]' is neither a [section] header nor a key = value "
+        "line; '\\xE2\\x80\\x8B' is a zero-width space (U+200B), as text copied from a word processor, a PDF "
+        "or a web page has; delete it"},
+       1,
+       "Error: wrong config format"},
+      {"hex as assemblers write it",
+       "[Main]\npack = bank0\n[Bank0]\nDigit1 = $A5, 0A5h, 10H\n",
+       {"bitloom.ini:4:10: error: [Bank0] Digit1: '$A5' is not a number: '$' marks hex in assembler; write "
+        "0xA5",
+        "bitloom.ini:4:15: error: [Bank0] Digit1: '0A5h' is not a number: a trailing 'h' marks hex in "
+        "assembler; write 0xA5",
+        "bitloom.ini:4:21: error: [Bank0] Digit1: '10H' is not a number: a trailing 'h' marks hex in "
+        "assembler; write 0x10"},
+       1,
+       "Error: [Bank0] Digit1 (line 4): '$A5' is not a number"},
+
       // --- items pasted from C source or a hex dump ---
       {"braces around a list",
        "[Main]\npack = bank0\n[Bank0]\nDigit1 = {0xA5, 0x4D}\n",
@@ -299,7 +430,8 @@ std::vector<DiagnosticCase> cases() {
       {"hexdump -C lines, one with a '%' in its text",
        "[Main]\npack = bank0\n[Bank0]\nDigit1 = 00000000  a5 4d 25 18 00 00 00 00  00 00 00 00 00 00 00 00  "
        "|.M%.............|\nDigit2 = 00000010  01 02 03  |...|\n",
-       {"bitloom.ini:4:73: error: stray '%' in 'Digit1': this is a line of a listing that hexdump -C prints: "
+       {"bitloom.ini:4:73: error: stray '%' in [Bank0] Digit1: this is a line of a listing that hexdump -C "
+        "prints: "
         "an offset, hex bytes and their text. The value takes the bytes alone, as items: 0xa5, 0x4d, 0x25, "
         "0x18, ..."
         "; 'xxd -i FILE' writes a file's bytes so",
@@ -309,9 +441,7 @@ std::vector<DiagnosticCase> cases() {
         "alone, as items: 0x01, 0x02, 0x03"
         "; 'xxd -i FILE' writes a file's bytes so"},
        1,
-       "Error: [Bank0] Digit1 (line 4): a '%' must be written '%%' or start '%(name)s', got '%...........' "
-       "in "
-       "'Digit1' (line 4)"},
+       "Error: [Bank0] Digit1 (line 4): a '%' must be written '%%' or start '%(name)s', got '%...........'"},
       {"non-breaking spaces",
        "[Main]\npack = bank0\n[Bank0]\nDigit1 =\xC2\xA0"
        "0x4D, 0x4E\nDigit2 = 0x01,\xE2\x80\xAF"
@@ -338,6 +468,9 @@ std::vector<DiagnosticCase> cases() {
             no_break_hint,
         "bitloom.ini:7:1: warning: key 'Digit3 \\xE2\\x80\\xAF' in [Bank0] is never read as 'Digit3': " +
             narrow_no_break_hint,
+        "bitloom.ini:4:1: warning: [Bank0] is selected but has no digit key, so it packs blank: its keys "
+        "'Digit1\\xC2\\xA0', '\\xC2\\xA0DIGIT2' and 'Digit3 \\xE2\\x80\\xAF' are never read; digits are "
+        "Digit1 to Digit8",
         "bitloom.ini: warning: the selected banks hold no data; the image is blank"},
        0},
       // The key is there, but for its non-breaking space: the note says so.
@@ -496,21 +629,21 @@ std::vector<DiagnosticCase> cases() {
       // --- substitution ---
       {"a stray '%'",
        "[Main]\npack = bank0\n[Bank0]\nDigit6 = 5%\n",
-       {"bitloom.ini:4:11: error: stray '%' in 'Digit6': write '%%' for a percent sign, or '%(name)s' to "
+       {"bitloom.ini:4:11: error: stray '%' in [Bank0] Digit6: write '%%' for a percent sign, or '%(name)s' "
+        "to "
         "take the "
         "value of key 'name'"},
        1,
-       "Error: [Bank0] Digit6 (line 4): a '%' must be written '%%' or start '%(name)s', got '%' in 'Digit6' "
-       "(line 4)"},
+       "Error: [Bank0] Digit6 (line 4): a '%' must be written '%%' or start '%(name)s', got '%'"},
       // A fault on a value's later line: the Error line names that line, as
       // the diagnostic does, and as it does for a bad item there.
       {"a stray '%' on a continuation line",
        "[Main]\npack = bank0\n[Bank0]\nDigit1 = 1,\n  2,\n  5%\n",
-       {"bitloom.ini:6:4: error: stray '%' in 'Digit1': write '%%' for a percent sign, or '%(name)s' to "
+       {"bitloom.ini:6:4: error: stray '%' in [Bank0] Digit1: write '%%' for a percent sign, or '%(name)s' "
+        "to "
         "take the value of key 'name'"},
        1,
-       "Error: [Bank0] Digit1 (line 6): a '%' must be written '%%' or start '%(name)s', got '%' in 'Digit1' "
-       "(line 6)"},
+       "Error: [Bank0] Digit1 (line 6): a '%' must be written '%%' or start '%(name)s', got '%'"},
       // The same for a bad item on a later line when a '%' stands before
       // it in the value: a reference, '%%', or one in a remark line.
       {"a bad item on a later line, after a reference",
@@ -556,30 +689,57 @@ std::vector<DiagnosticCase> cases() {
        {"bitloom.ini:5:3: error: %(nope)s names no key in [Bank0] or [DEFAULT]; add the key there, or mend "
         "the name"},
        1,
-       "Error: [Bank0] Digit1 (line 5): %(nope)s in 'Digit1' (line 5) names no key in [Bank0] or [DEFAULT]"},
+       "Error: [Bank0] Digit1 (line 5): %(nope)s names no key in [Bank0] or [DEFAULT]"},
       // In a key the value takes, the Error line begins at the digit's key
       // and names the line of the fault in the key that holds it.
       {"a stray '%' on a continuation line of a key taken",
        "[Main]\npack = bank0\n[Bank0]\na = 1,\n  2%\nDigit1 = %(a)s\n",
-       {"bitloom.ini:5:4: error: stray '%' in 'a': write '%%' for a percent sign, or '%(name)s' to take the "
+       {"bitloom.ini:5:4: error: stray '%' in [Bank0] a: write '%%' for a percent sign, or '%(name)s' to "
+        "take the "
         "value of key 'name'"},
        1,
-       "Error: [Bank0] Digit1 (line 6): a '%' must be written '%%' or start '%(name)s', got '%' in 'a' (line "
+       "Error: [Bank0] Digit1 (line 6): a '%' must be written '%%' or start '%(name)s', got '%' in [Bank0] a "
+       "(line "
        "5)"},
       {"a stray '%' on a continuation line of pack",
        "[Main]\npack = bank0\n  5%\n",
-       {"bitloom.ini:3:4: error: stray '%' in 'pack': write '%%' for a percent sign, or '%(name)s' to take "
+       {"bitloom.ini:3:4: error: stray '%' in [Main] pack: write '%%' for a percent sign, or '%(name)s' to "
+        "take "
         "the value of key 'name'"},
        1,
-       "Error: [Main] pack (line 3): a '%' must be written '%%' or start '%(name)s', got '%' in 'pack' (line "
-       "3)"},
+       "Error: [Main] pack (line 3): a '%' must be written '%%' or start '%(name)s', got '%'"},
       {"a loop",
        "[Main]\npack = bank0\n[Bank0]\na = 1, %(b)s\nb = %(a)s\nDigit1 = %(a)s\n",
-       {"bitloom.ini:5:5: error: %(a)s leads back to itself: 'a' is being expanded already; a value can't "
+       {"bitloom.ini:5:5: error: %(a)s leads back to itself: [Bank0] a is being expanded already; a value "
+        "can't "
         "take "
         "its own value"},
        1,
-       "Error: [Bank0] Digit1 (line 6): %(a)s in 'b' (line 5) leads back to itself"},
+       "Error: [Bank0] Digit1 (line 6): %(a)s in [Bank0] b (line 5) leads back to itself"},
+
+      // A DEFAULT key says which bank took it; a name is shown, not obeyed.
+      {"a stray '%' in a DEFAULT digit that [Bank1] takes",
+       "[DEFAULT]\nDigit5 = 1, 2%\n[Main]\npack = bank1\n[Bank1]\nDigit1 = 1,\n",
+       {"bitloom.ini:2:14: error: stray '%' in [DEFAULT] Digit5, taken by [Bank1]: write '%%' for a percent "
+        "sign, or '%(name)s' to take the value of key 'name'"},
+       1,
+       "Error: [Bank1] Digit5 (line 2 in [DEFAULT]): a '%' must be written '%%' or start '%(name)s', got "
+       "'%'"},
+      {"a stray '%' in a key whose name holds a control byte",
+       "[Main]\npack = bank0\n[Bank0]\na\x1B = 1%\nDigit1 = %(a\x1B)s\n",
+       {"bitloom.ini:4:7: error: stray '%' in [Bank0] a\\x1B: write '%%' for a percent sign, or '%(name)s' "
+        "to "
+        "take the value of key 'name'"},
+       1,
+       "Error: [Bank0] Digit1 (line 5): a '%' must be written '%%' or start '%(name)s', got '%' in [Bank0] "
+       "a\\x1B (line 4)"},
+      {"pack from DEFAULT with a stray '%'",
+       "[DEFAULT]\npack = bank0%\n[Main]\n",
+       {"bitloom.ini:2:13: error: stray '%' in [DEFAULT] pack, taken by [Main]: write '%%' for a percent "
+        "sign, "
+        "or '%(name)s' to take the value of key 'name'"},
+       1,
+       "Error: [Main] pack (line 2 in [DEFAULT]): a '%' must be written '%%' or start '%(name)s', got '%'"},
 
       // --- the file's lines ---
       {"a byte-order mark",
@@ -671,9 +831,9 @@ std::vector<DiagnosticCase> cases() {
        {"bitloom.ini:4:1: error: section [Notes\\x1B[31m] is given a second time; merge the two or rename "
         "one",
         "bitloom.ini:3:1: note: [Notes\\x1B[31m] is first given here",
-        "bitloom.ini:6:1: error: key 'x' is given a second time in [Notes\\x1B[31m] (names are compared "
+        "bitloom.ini:6:1: error: [Notes\\x1B[31m] x is given a second time (names are compared "
         "without regard to case); keep one",
-        "bitloom.ini:5:1: note: 'x' is first given here"},
+        "bitloom.ini:5:1: note: [Notes\\x1B[31m] x is first given here"},
        1,
        "Error: section [Notes\\x1B[31m] given twice (lines 3 and 4)"},
       {"a control byte in a reference's name",
@@ -682,16 +842,16 @@ std::vector<DiagnosticCase> cases() {
         "mend "
         "the name"},
        1,
-       "Error: [Bank0] Digit1 (line 4): %(a\\x1B)s in 'Digit1' (line 4) names no key in [Bank0] or "
+       "Error: [Bank0] Digit1 (line 4): %(a\\x1B)s names no key in [Bank0] or "
        "[DEFAULT]"},
       {"a key twice",
        "[Main]\npack = bank0\nPACK = bank1\n",
-       {"bitloom.ini:3:1: error: key 'PACK' is given a second time in [Main] (names are compared without "
+       {"bitloom.ini:3:1: error: [Main] PACK is given a second time (names are compared without "
         "regard "
         "to case); keep one",
-        "bitloom.ini:2:1: note: 'pack' is first given here"},
+        "bitloom.ini:2:1: note: [Main] pack is first given here"},
        1,
-       "Error: key 'PACK' in [Main] given twice (lines 2 and 3)"},
+       "Error: [Main] PACK given twice (lines 2 and 3)"},
       {"text after a section header",
        "[Main]\npack = bank0\n[Bank0] Digit1 = (1, 2)\n",
        {"bitloom.ini:3:9: warning: text after the section header is ignored: 'Digit1 = (1, 2)'; put it on a "
@@ -725,6 +885,8 @@ std::vector<DiagnosticCase> cases() {
         "bitloom.ini:7:1: warning: key 'DIGIT0' in [Bank0] is never read: digits are numbered Digit1 to "
         "Digit8",
         "bitloom.ini:8:1: warning: key 'Digti2' in [Bank0] is never read: it is one typo away from 'Digit2'",
+        "bitloom.ini:4:1: warning: [Bank0] is selected but has no digit key, so it packs blank: its keys "
+        "'Digt1', 'Digit9', 'DIGIT0' and 'Digti2' are never read; digits are Digit1 to Digit8",
         "bitloom.ini: warning: the selected banks hold no data; the image is blank"},
        0},
       {"a helper key one typo from a real one is no slip",

@@ -141,27 +141,24 @@ TEST(ReadConfigText, RefusesMalformedFiles) {
        "time; "
        "merge the two or rename one | t.ini:1:1: note: [Bank0] is first given here"},
       {"key twice, any case", "[Bank0]\nDigit1 = 1\nDIGIT1 = 2\n",
-       "key 'DIGIT1' in [Bank0] given twice (lines 2 and 3) / t.ini:3:1: error: key 'DIGIT1' is given a "
-       "second "
-       "time in [Bank0] (names are compared without regard to case); keep one | t.ini:2:1: note: 'Digit1' is "
+       "[Bank0] DIGIT1 given twice (lines 2 and 3) / t.ini:3:1: error: [Bank0] DIGIT1 is given a second "
+       "time (names are compared without regard to case); keep one | t.ini:2:1: note: [Bank0] Digit1 is "
        "first given here"},
       {"key twice across DEFAULT headers", "[DEFAULT]\na=1\n[DEFAULT]\nA=2\n",
-       "key 'A' in [DEFAULT] given twice (lines 2 and 4) / t.ini:4:1: error: key 'A' is given a second time "
-       "in "
-       "[DEFAULT] (names are compared without regard to case); keep one | t.ini:2:1: note: 'a' is first "
-       "given "
-       "here"},
+       "[DEFAULT] A given twice (lines 2 and 4) / t.ini:4:1: error: [DEFAULT] A is given a second time "
+       "(names are compared without regard to case); keep one | t.ini:2:1: note: [DEFAULT] a is first "
+       "given here"},
       {"key three times: each repeat against the first", "[S]\nk = 1\nk = 2\nK = 3\n",
-       "key 'k' in [S] given twice (lines 2 and 3) / t.ini:3:1: error: key 'k' is given a second time in [S] "
-       "(names are compared without regard to case); keep one | t.ini:2:1: note: 'k' is first given here | "
-       "t.ini:4:1: error: key 'K' is given a second time in [S] (names are compared without regard to case); "
-       "keep one | t.ini:2:1: note: 'k' is first given here"},
+       "[S] k given twice (lines 2 and 3) / t.ini:3:1: error: [S] k is given a second time "
+       "(names are compared without regard to case); keep one | t.ini:2:1: note: [S] k is first given here | "
+       "t.ini:4:1: error: [S] K is given a second time (names are compared without regard to case); "
+       "keep one | t.ini:2:1: note: [S] k is first given here"},
       {"a repeated key's value lines are read as its value", "[S]\nk = 1\nk = 2\n  3\n",
-       "key 'k' in [S] given twice (lines 2 and 3) / t.ini:3:1: error: key 'k' is given a second time in [S] "
-       "(names are compared without regard to case); keep one | t.ini:2:1: note: 'k' is first given here"},
+       "[S] k given twice (lines 2 and 3) / t.ini:3:1: error: [S] k is given a second time "
+       "(names are compared without regard to case); keep one | t.ini:2:1: note: [S] k is first given here"},
       {"every malformed line, the first on the report", "[S]\nk = 1\nk = 2\nbad\n",
-       "key 'k' in [S] given twice (lines 2 and 3) / t.ini:3:1: error: key 'k' is given a second time in [S] "
-       "(names are compared without regard to case); keep one | t.ini:2:1: note: 'k' is first given here | "
+       "[S] k given twice (lines 2 and 3) / t.ini:3:1: error: [S] k is given a second time "
+       "(names are compared without regard to case); keep one | t.ini:2:1: note: [S] k is first given here | "
        "t.ini:4:1: error: 'bad' is neither a [section] header nor a key = value line"},
       {"a malformed line, then a repeat", "[S]\nbad\n[S]\n",
        "wrong config format / t.ini:2:1: error: 'bad' is neither a [section] header nor a key = value line | "
@@ -186,8 +183,7 @@ TEST(ReadConfigText, KeepsOnlyTheSectionsAskedForAndChecksThemAll) {
       {"others dropped", "[Notes]\na = 1\n[Main]\npack = bank0\n[More]\nb = 2\n", "[Main] pack=bank0;"},
       {"DEFAULT kept and merged", "[DEFAULT]\na = 1\n[X]\n[DEFAULT]\nb = 2\n", "[DEFAULT] a=1 b=2;"},
       {"the same key in two dropped sections", "[X]\na = 1\n[Y]\na = 2\n", ""},
-      {"a key twice in a dropped section", "[X]\na = 1\nb = 2\nA = 3\n",
-       "key 'A' in [X] given twice (lines 2 and 4)"},
+      {"a key twice in a dropped section", "[X]\na = 1\nb = 2\nA = 3\n", "[X] A given twice (lines 2 and 4)"},
       {"a dropped section twice", "[X]\n[Main]\n[X]\n", "section [X] given twice (lines 1 and 3)"},
       {"a kept section twice", "[Main]\na = 1\n[X]\n[Main]\na = 2\n",
        "section [Main] given twice (lines 1 and 4)"},

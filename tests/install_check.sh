@@ -3,10 +3,11 @@
 # (stripped), checks that the programs lost their symbol tables, packs the
 # installed example data with the installed bitloom and checks the image
 # against the example's known checksum, checks the copyright file and the
-# changelog and that every link in the installed README and doc/ leads to an
-# installed file, then renders the manual pages with warnings on and checks
-# that they carry version $2, the project's. Words after $2 start the
-# programs (an emulator such as qemu-user for a cross build).
+# changelog, the example's Makefile, and that every link in the installed
+# README and doc/ leads to an installed file, then renders the manual pages
+# with warnings on and checks that they carry version $2, the project's.
+# Words after $2 start the programs (an emulator such as qemu-user for a
+# cross build).
 set -eu
 build=$1
 version=$2
@@ -42,6 +43,10 @@ for page in "$doc/README.md" "$doc"/doc/*.md; do
     [ -e "$(dirname "$page")/$link" ] ||
       { echo "install_check: ${page#"$doc"/} links to $link, which is not installed" >&2; exit 1; }
   done
+done
+# The example data and the Makefile the README points to, beside each other.
+for example in bitloom.ini Makefile; do
+  [ -f "$doc/examples/$example" ] || { echo "install_check: examples/$example is not installed" >&2; exit 1; }
 done
 grep -qx 'Copyright: 2026 The bitloom developers' "$doc/copyright" &&
   grep -qx 'License: Expat' "$doc/copyright" ||

@@ -97,29 +97,27 @@ TEST(Substitute, ExpandsReferencesAndPercentSigns) {
 TEST(Substitute, RefusesBadReferences) {
   const SubstituteCase cases[] = {
       {"stray percent", "[Bank0]\nDigit1 = 5%\n",
-       "error: a '%' must be written '%%' or start '%(name)s', got '%' in 'Digit1' (line 2)"},
+       "error: a '%' must be written '%%' or start '%(name)s', got '%'"},
       {"percent before text", "[Bank0]\nDigit1 = %d\n",
-       "error: a '%' must be written '%%' or start '%(name)s', got '%d' in 'Digit1' (line 2)"},
+       "error: a '%' must be written '%%' or start '%(name)s', got '%d'"},
       {"unclosed", "[Bank0]\nDigit1 = %(a\n",
-       "error: a '%' must be written '%%' or start '%(name)s', got '%(a' in 'Digit1' (line 2)"},
+       "error: a '%' must be written '%%' or start '%(name)s', got '%(a'"},
       {"no s", "[Bank0]\na=1\nDigit1 = %(a)d\n",
-       "error: a '%' must be written '%%' or start '%(name)s', got '%(a)d' in 'Digit1' (line 3)"},
+       "error: a '%' must be written '%%' or start '%(name)s', got '%(a)d'"},
       {"empty name", "[Bank0]\nDigit1 = %()s\n",
-       "error: a '%' must be written '%%' or start '%(name)s', got '%()s' in 'Digit1' (line 2)"},
+       "error: a '%' must be written '%%' or start '%(name)s', got '%()s'"},
       {"fault in a referenced key", "[Bank0]\na = 5%\nDigit1 = %(a)s\n",
-       "error: a '%' must be written '%%' or start '%(name)s', got '%' in 'a' (line 2)"},
+       "error: a '%' must be written '%%' or start '%(name)s', got '%' in [Bank0] a (line 2)"},
       {"stray percent on a later line", "[Bank0]\nDigit1 = 1,\n  5%\n",
-       "error: a '%' must be written '%%' or start '%(name)s', got '%' in 'Digit1' (line 3)"},
+       "error: a '%' must be written '%%' or start '%(name)s', got '%'"},
       {"missing key on a later line", "[Bank0]\nDigit1 = 1,\n  %(nope)s\n",
-       "error: %(nope)s in 'Digit1' (line 3) names no key in [Bank0] or [DEFAULT]"},
+       "error: %(nope)s names no key in [Bank0] or [DEFAULT]"},
       {"self reference on a later line", "[Bank0]\nDigit1 = 1,\n  %(digit1)s\n",
-       "error: %(digit1)s in 'Digit1' (line 3) leads back to itself"},
-      {"missing key", "[Bank0]\nDigit1 = %(nope)s\n",
-       "error: %(nope)s in 'Digit1' (line 2) names no key in [Bank0] or [DEFAULT]"},
-      {"self reference", "[Bank0]\nDigit1 = %(digit1)s\n",
-       "error: %(digit1)s in 'Digit1' (line 2) leads back to itself"},
+       "error: %(digit1)s leads back to itself"},
+      {"missing key", "[Bank0]\nDigit1 = %(nope)s\n", "error: %(nope)s names no key in [Bank0] or [DEFAULT]"},
+      {"self reference", "[Bank0]\nDigit1 = %(digit1)s\n", "error: %(digit1)s leads back to itself"},
       {"loop of two", "[Bank0]\na = %(b)s\nb = x%(a)s\nDigit1 = %(a)s\n",
-       "error: %(a)s in 'b' (line 3) leads back to itself"},
+       "error: %(a)s in [Bank0] b (line 3) leads back to itself"},
   };
   for (const SubstituteCase& row : cases) {
     SCOPED_TRACE(row.what);
@@ -227,7 +225,7 @@ TEST(Substitute, MeetsFaultsInTheExpansionsOrder) {
     std::string expected;
   };
   const std::string too_long = "error: substitution makes the value longer than 10 bytes";
-  const std::string missing = "error: %(x)s in 'c' (line 4) names no key in [Bank0] or [DEFAULT]";
+  const std::string missing = "error: %(x)s in [Bank0] c (line 4) names no key in [Bank0] or [DEFAULT]";
   const Case cases[] = {
       {"the limit before a missing key",
        "[Bank0]\na = 12345\nDigit1 = %(a)s%(a)s%(a)s%(x)s\n",
@@ -236,7 +234,7 @@ TEST(Substitute, MeetsFaultsInTheExpansionsOrder) {
       {"a missing key before the limit",
        "[Bank0]\na = 12345\nDigit1 = %(a)s%(x)s%(a)s%(a)s\n",
        {10, 1000},
-       "error: %(x)s in 'Digit1' (line 3) names no key in [Bank0] or [DEFAULT]"},
+       "error: %(x)s names no key in [Bank0] or [DEFAULT]"},
       // c gives b twice (12 bytes) before its %(x)s: the second b passes 10.
       {"the limit inside a key measured before",
        "[Bank0]\na = 123\nb = %(a)s%(a)s\nc = %(b)s%(b)s%(x)s\nDigit1 = %(c)s\n",

@@ -1,4 +1,5 @@
 #include "config/lint.h"
+#include "config/pack_lint.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,56 @@ TEST(WarnAboutNearMisses, LeavesHelperKeysAlone) {
   for (const LintCase& row : cases) {
     SCOPED_TRACE(row.what);
     EXPECT_EQ(warnings_of(row.file), row.warnings);
+  }
+}
+
+// The words of pack, as select_pack_mode hands them on: "LINE:COLUMN:
+// MESSAGE" for each warning.
+std::vector<std::string> pack_warnings_of(const std::string& file) {
+  Config config;
+  ConfigError err;
+  if (!testing::parse_into(file, "t", &config, &err)) return {"unreadable: " + err.message};
+  PackMode mode;
+  Diagnostics diagnostics;
+  if (!select_pack_mode(config, &mode, &err, &diagnostics)) return {"refused: " + err.message};
+  std::vector<std::string> out;
+  for (const Diagnostic& d : diagnostics.shown) {
+    out.push_back(std::to_string(d.line) + ":" + std::to_string(d.column) + ": " + d.message);
+  }
+  return out;
+}
+
+TEST(WarnAboutPackValue, WarnsAboutWordsOneSlipFromABankWord) {
+  const LintCase cases[] = {
+      {"the bank words alone", "[Main]\npack = bank0 bank1\n", {}},
+      {"words of the file's own", "[Main]\npack = mybank0, bank1 first\n", {}},
+      {"a swap",
+       "[Main]\npack = bank0 bnak1\n",
+       {"2:14: pack word 'bnak1' is one typo away from bank1; pack selects bank0"}},
+      // Anything but a letter or a digit parts words, non-ASCII bytes too.
+      {"words parted by '+', '/' and a non-ASCII byte",
+       "[Main]\npack = bank1+bnk0/\xC3\xA9"
+       "Bank0\n",
+       {"2:14: pack word 'bnk0' is one typo away from bank0; pack selects bank1",
+        "2:21: pack word 'Bank0' differs only in case from bank0, and case matters; pack selects bank1"}},
+      {"a word one typo from both",
+       "[Main]\npack = bank0 bank2\n",
+       {"2:14: pack word 'bank2' is one typo away from bank0 and bank1; pack selects bank0"}},
+      {"a case slip of a bank that is selected as well",
+       "[Main]\npack = bank0 BANK0\n",
+       {"2:14: pack word 'BANK0' differs only in case from bank0, and case matters; pack selects bank0"}},
+      // Made by substitution: the column is the value's.
+      {"a word that a reference brings",
+       "[Main]\nb = bnak1\npack = bank0 %(b)s\n",
+       {"3:8: pack word 'bnak1' is one typo away from bank1; pack selects bank0"}},
+      {"a '#' glued to a word",
+       "[Main]\npack = bank0#bank1\n",
+       {"2:8: pack value 'bank0#bank1' holds '#', which starts no remark after a value: the whole text "
+        "counts and selects bank0 and bank1; put a remark on a line of its own"}},
+  };
+  for (const LintCase& row : cases) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(pack_warnings_of(row.file), row.warnings);
   }
 }
 

@@ -71,7 +71,7 @@ TEST(SelectPackMode, MatchesBankWords) {
       {"[DEFAULT]\npack = bank1\n", "pack option is not defined"},
       {"[Main]\nb = bank1\npack = bank0 %(b)s\n", "Bank0 Bank1 128"},
       {"[Main]\npack = bank0 100%\n",
-       "[Main] pack (line 2): a '%' must be written '%%' or start '%(name)s', got '%' in 'pack' (line 2)"},
+       "[Main] pack (line 2): a '%' must be written '%%' or start '%(name)s', got '%'"},
   };
   for (const PackCase& row : cases) {
     SCOPED_TRACE(row.file);
@@ -137,7 +137,7 @@ TEST(ReadDigits, NamesSectionKeyAndLineOfAFault) {
       {"[Main]\npack=bank0\n[Bank0]\nh = 1,\n  x\nDigit1 = %(h)s\n",
        "[Bank0] Digit1 (line 6): 'x' is not a number"},
       {"[Main]\npack=bank0\n[Bank0]\nDigit1 = %(h)s\n",
-       "[Bank0] Digit1 (line 4): %(h)s in 'Digit1' (line 4) names no key in [Bank0] or [DEFAULT]"},
+       "[Bank0] Digit1 (line 4): %(h)s names no key in [Bank0] or [DEFAULT]"},
   };
   for (const PackCase& row : cases) {
     SCOPED_TRACE(row.file);

@@ -145,7 +145,10 @@ TEST(Run, SaysWhenMemoryRunsOut) {
        "{data}: error: out of memory; the LPC data file needs more than the system gives\n"},
       {"room enough", 256 << 20, 0,
        "Reading: {data}\nConverting bank1, data length 256 bytes\n" + empty_digits + "Saving to {image}\n",
-       // Keys with no digit among them pack nothing, which bitloom warns of.
+       // Keys with no digit among them pack nothing, which bitloom warns of:
+       // the bank names its first four keys and counts the rest.
+       "{data}:3:1: warning: [Bank1] is selected but has no digit key, so it packs blank: its keys 'k0', "
+       "'k1', 'k2', 'k3' and 199996 more are never read; digits are Digit1 to Digit8\n"
        "{data}: warning: the selected banks hold no data; the image is blank\n"},
   };
   const std::string text = many_keys();

@@ -158,9 +158,10 @@ TEST(Run, StopsWithoutTouchingTheImage) {
        "-3, "
        "0x1F, 0o17 or 0b101\n"},
       {"loop", "[Main]\npack = bank0\n[Bank0]\nDigit1 = %(Digit1)s\n",
-       "Converting bank0, data length 256 bytes\nError: [Bank0] Digit1 (line 4): %(Digit1)s in "
-       "'Digit1' (line 4) leads back to itself\n",
-       "bitloom.ini:4:10: error: %(Digit1)s leads back to itself: 'Digit1' is being expanded already; a "
+       "Converting bank0, data length 256 bytes\nError: [Bank0] Digit1 (line 4): %(Digit1)s leads "
+       "back to itself\n",
+       "bitloom.ini:4:10: error: %(Digit1)s leads back to itself: [Bank0] Digit1 is being expanded already; "
+       "a "
        "value "
        "can't take its own value\n"},
   };
@@ -180,6 +181,42 @@ TEST(Run, StopsWithoutTouchingTheImage) {
 // A data file over 256 MiB is refused by its size on every system. The
 // sizes past 2 and 4 GiB are the ones a 32-bit off_t or size_t would get
 // wrong: as an error of its own, or as a file of 1 byte.
+#ifndef _WIN32
+// With both streams into one pipe, as a Makefile's log takes them
+// (bitloom 2>&1 | cat), each line arrives where the run made it: stdout is
+// buffered there, and stderr is not. The pipe is the shell's, a POSIX one.
+TEST(Run, KeepsBothStreamsInOrderInOnePipe) {
+  struct Row {
+    const char* what;
+    std::string file;
+    std::string log;
+  };
+  const Row rows[] = {
+      {"a stop after a fault", "[Main]\npack = bank0\n[Bank0]\nDigit1 = 1, x\n",
+       "Reading: bitloom.ini\nConverting bank0, data length 256 bytes\nbitloom.ini:4:13: error: [Bank0] "
+       "Digit1: 'x' is not a number; an item is a whole number such as 12, -3, 0x1F, 0o17 or 0b101\n"
+       "Error: [Bank0] Digit1 (line 4): 'x' is not a number\n"},
+      {"a warning before the Converting line, one after the digits",
+       "[Main]\npack = bank0 bnak1\n[Bank0]\nDigit1 = 1,\n",
+       "Reading: bitloom.ini\nbitloom.ini:2:14: warning: pack word 'bnak1' is one typo away from bank1; pack "
+       "selects bank0\nConverting bank0, data length 256 bytes\n" +
+           digit_lines("Bank0", {1, 0, 0, 0, 0, 0, 0, 0}) + "Saving to quorvel.bin\n"},
+  };
+  std::string runner;
+  for (const std::string& word : target_runner()) runner += "'" + word + "' ";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDir dir;
+    write_file(dir.path / "bitloom.ini", row.file);
+    const Outcome result = run_in(dir.path, {"-c", runner + "\"$0\" 2>&1 | cat", BITLOOM_BINARY},
+                                  {.binary = "/bin/sh", .host_program = true});
+    EXPECT_EQ(result.status, 0);  // the pipe's, cat's
+    EXPECT_EQ(result.out, row.log);
+    EXPECT_EQ(result.err, "");
+  }
+}
+#endif
+
 TEST(Run, RefusesADataFileOver256MiB) {
   const std::uintmax_t mib = std::uintmax_t{1} << 20;
   for (const std::uintmax_t size : {256 * mib + 1, 2048 * mib + 1, 4096 * mib + 1}) {

@@ -389,7 +389,10 @@ TEST(LpcDataText, EscapesTheImageNameInItsRemark) {
       {"a\n[Main]\npack = bank1\n.bin", "# Unpacked from a\\x0A[Main]\\x0Apack = bank1\\x0A.bin" + rest},
       {"old\rmac.bin", "# Unpacked from old\\x0Dmac.bin" + rest},
       {"tab\there\x7F.bin", "# Unpacked from tab\\x09here\\x7F.bin" + rest},
-      {"back\\x0A.bin", "# Unpacked from back\\\\x0A.bin" + rest},
+      // A backslash stays, but for one that would begin an escape.
+      {"back\\x0A.bin", "# Unpacked from back\\x5Cx0A.bin" + rest},
+      {"C:\\roms\\clock.bin", "# Unpacked from C:\\roms\\clock.bin" + rest},
+      {"C:\\x\\xa5.bin\\x", "# Unpacked from C:\\x\\x5Cxa5.bin\\x" + rest},
       {"caf\xC3\xA9.bin", "# Unpacked from caf\xC3\xA9.bin" + rest},
   };
   const PackMode mode = *pack_mode_for("bank0");

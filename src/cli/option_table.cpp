@@ -6,6 +6,7 @@ namespace {
 // Help texts start in this column; an option whose forms reach past it has
 // its text on the next line.
 constexpr std::size_t help_column = 24;
+constexpr std::size_t max_help_width = 80;
 
 // " [CONFIG]", or nothing for a flag. Strings are built by appending: GCC 12
 // warns falsely (-Wrestrict) on some chains of operator+ at -O3.
@@ -62,7 +63,19 @@ std::string help_screen(const OptionTable& table, std::string_view program) {
       entry.push_back(c);
       if (c == '\n') entry.append(help_column, ' ');
     }
-    if (!option.default_text.empty()) entry.append(" (default: ").append(option.default_text).append(")");
+    // The default goes on a line of its own when the help's last line has
+    // no room for it: a help screen keeps within a terminal of 80 columns.
+    if (!option.default_text.empty()) {
+      std::string note = "(default: ";
+      note.append(option.default_text).append(")");
+      const std::size_t last_line = entry.size() - (entry.rfind('\n') + 1);
+      if (last_line + 1 + note.size() <= max_help_width) {
+        entry.append(" ");
+      } else {
+        entry.append("\n").append(help_column, ' ');
+      }
+      entry.append(note);
+    }
     screen.append(entry).append("\n");
   }
   if (!table.epilog.empty()) screen.append("\n").append(table.epilog);

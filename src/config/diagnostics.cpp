@@ -28,6 +28,8 @@ std::string kind_words(WarningKind kind) {
       return "key names one slip from a key that is read";
     case WarningKind::pack_remark:
       return "remark signs in the pack value";
+    case WarningKind::pack_word:
+      return "words of the pack value one slip from a bank word";
     case WarningKind::lost_data:
       break;
   }

@@ -32,9 +32,10 @@ enum class WarningKind {
   section_near_miss,
   key_near_miss,
   pack_remark,
+  pack_word,
   lost_data,
 };
-inline constexpr std::size_t warning_kinds = 5;
+inline constexpr std::size_t warning_kinds = 6;
 
 /// How many warnings of one kind are shown; the rest are counted.
 inline constexpr std::size_t max_shown_warnings = 20;

@@ -29,7 +29,8 @@ void add_item(DigitList& list, std::size_t keep, std::uint8_t low, bool wide, st
 // Reads it in one pass and returns true with `next` past the comma; for
 // anything else returns false and the careful path decides.
 // Pays: bench/gen_lpc.py's 100 MB file takes 0.14 s of CPU with it, 0.23 s without.
-bool quick_item(const char* p, const char* end, const char** next, std::uint8_t* value) {
+// `bare` is set to a two-digit decimal's text, else left null.
+bool quick_item(const char* p, const char* end, const char** next, std::uint8_t* value, const char** bare) {
   while (p != end && is_blank(*p)) ++p;
   if (end - p < 2) return false;
   unsigned v = 0;
@@ -41,6 +42,7 @@ bool quick_item(const char* p, const char* end, const char** next, std::uint8_t*
   } else {
     for (; p != end && *p >= '0' && *p <= '9'; ++p) v = v * 10 + static_cast<unsigned>(*p - '0');
     if (p == digits || p - digits > 3 || v > 255 || (digits[0] == '0' && p - digits > 1)) return false;
+    if (p - digits == 2) *bare = digits;
   }
   while (p != end && is_blank(*p)) ++p;
   if (p == end || *p != ',') return false;
@@ -49,10 +51,81 @@ bool quick_item(const char* p, const char* end, const char** next, std::uint8_t*
   return true;
 }
 
+// How many bare decimals a hint names; the rest are counted.
+constexpr std::size_t max_named_decimals = 4;
+
+// Notes an item of two decimal digits, which a list of hex bytes written
+// without 0x would have meant as hex.
+void note_bare_decimal(DigitListReader& r, std::string_view item) {
+  if (r.bare_decimals++ < max_named_decimals) r.first_bare_decimals.emplace_back(item);
+}
+
+bool is_decimal_pair(std::string_view item) {
+  return item.size() == 2 && item[0] >= '1' && item[0] <= '9' && item[1] >= '0' && item[1] <= '9';
+}
+
+// "A5", "4D", "0F": a hex byte with a letter, written without 0x, as a
+// dump writes it, in two digits. A lone letter is no sign of hex.
+bool is_bare_hex(std::string_view item) {
+  return item.size() == 2 && std::all_of(item.begin(), item.end(), is_hex_digit) &&
+         std::any_of(item.begin(), item.end(), [](char c) { return c > '9'; });
+}
+
+// What the first hex byte written without 0x adds: the list's bare items
+// that were read, as decimals, without a word: "18 would be read as 18,
+// not 0x18, and so would 25 and 30".
+std::string bare_decimal_words(const DigitListReader& r) {
+  const std::vector<std::string>& named = r.first_bare_decimals;
+  std::string words = named[0] + " would be read as " + named[0] + ", not 0x" + named[0];
+  if (r.bare_decimals == 1) return words;
+  words += ", and so would ";
+  for (std::size_t i = 1; i < named.size(); ++i) {
+    words += (i == 1 ? "" : i + 1 == r.bare_decimals ? " and " : ", ") + named[i];
+  }
+  if (named.size() < r.bare_decimals)
+    words += " and " + std::to_string(r.bare_decimals - named.size()) + " more";
+  return words;
+}
+
+// "[Bank1]" on a line of its own: a header, as its writer meant it.
+bool is_header_shape(std::string_view line) {
+  line = trim_blanks(line);
+  return line.size() > 2 && line.front() == '[' && line.back() == ']' &&
+         line.find_first_of("[]", 1) == line.size() - 1 &&
+         std::any_of(line.begin(), line.end(), [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; });
+}
+
+// "0xA5; 0x4D; 0xCA": numbers that ';' parts, meant as commas. Returns the
+// items as they must be written, or "" for an item of another shape.
+std::string semicolon_items(std::string_view item) {
+  std::string written;
+  std::size_t parts = 0;
+  for (std::size_t at = 0; at <= item.size();) {
+    const std::size_t end = std::min(item.find(';', at), item.size());
+    const std::string_view part = trim_blanks(item.substr(at, end - at));
+    at = end + 1;
+    std::uint8_t low = 0;
+    bool wide = false;
+    if (part.empty() && end == item.size() && parts > 0) break;  // one ';' may end the list
+    if (!parse_item(part, &low, &wide)) return "";
+    if (parts < 4) written += (parts > 0 ? ", " : "") + std::string(part);
+    ++parts;
+  }
+  if (parts < 2) return "";
+  return written + (parts > 4 ? ", ..." : "");
+}
+
 // What is wrong with an item that is no number, and how to mend it. `last`
-// says whether it is the value's last item.
-std::string item_message(const DigitListReader& r, std::string_view item, bool last) {
+// says whether it is the value's last item; `continued`, whether it stands
+// on a line after the key's.
+std::string item_message(const DigitListReader& r, std::string_view item, bool last, bool continued) {
   const std::string what = quote(item) + " is not a number";
+  // Indented under a value, a header goes on with that value.
+  if (continued && is_header_shape(item.substr(0, item.find('\n')))) {
+    return what +
+           ": its line is indented deeper than the key above, so it goes on with that key's value and starts "
+           "no section; write the header with no indent";
+  }
   if (last && item.back() == ';' && item.find_first_of("#;") == item.size() - 1) {
     // "(0x69, 0xFB);" as C ends a statement.
     std::string_view before = item.substr(0, item.size() - 1);
@@ -61,6 +134,9 @@ std::string item_message(const DigitListReader& r, std::string_view item, bool l
     return what + ": remove the trailing ';'" + (more.empty() ? "" : ", and " + more);
   }
   if (const std::string hint = pasted_shape_hint(item); !hint.empty()) return what + ": " + hint;
+  if (const std::string items = semicolon_items(item); !items.empty()) {
+    return what + ": items are separated by commas, not ';'; write " + items;
+  }
   const std::size_t remark = item.find_first_of("#;");
   if (remark != std::string_view::npos) {
     return what + ": a remark can't follow a value on its line, so '" + std::string(1, item[remark]) +
@@ -97,6 +173,9 @@ std::string item_message(const DigitListReader& r, std::string_view item, bool l
     }
     return what + ": a decimal number can't begin with 0; write " + std::string(sign) + "0o" +
            std::string(rest) + " for octal or " + decimal + " for decimal";
+  }
+  if (is_bare_hex(item)) {
+    return what + ": the list looks like hex bytes written without 0x; write 0x" + std::string(item);
   }
   return what + "; an item is a whole number such as 12, -3, 0x1F, 0o17 or 0b101";
 }
@@ -170,10 +249,18 @@ void take_item(DigitListReader& r, std::string_view segment, bool last, const ch
     // "1 2" is most likely two items with the comma forgotten: say so.
     const std::size_t gap = item.find_first_of(" \t\n");
     const bool two_items = gap != std::string_view::npos && parse_item(item.substr(0, gap), &low, &wide);
+    const bool continued =
+        r.lines + static_cast<std::size_t>(std::count(segment.begin(), segment.begin() + begin, '\n')) > 0;
     refuse(begin, quote(item) + " is not a number" + (two_items ? " (items are separated by commas)" : ""),
-           item_message(r, item, last));
+           item_message(r, item, last, continued));
+    // Only a fault that is shown can carry the list's bare decimals.
+    const bool shown = r.error_count == r.errors.size();
+    if (r.first_bare_hex == std::numeric_limits<std::size_t>::max() && shown && is_bare_hex(item)) {
+      r.first_bare_hex = r.errors.size() - 1;
+    }
     return;
   }
+  if (is_decimal_pair(item)) note_bare_decimal(r, item);
   add_item(*r.list, r.keep, low, wide, item);
 }
 
@@ -205,7 +292,9 @@ void feed_digit_list(DigitListReader& r, std::string_view piece) {
   const char* const end = p + piece.size();
   while (true) {
     std::uint8_t quick = 0;
-    if (r.pending.empty() && quick_item(p, end, &p, &quick)) {
+    const char* bare = nullptr;
+    if (r.pending.empty() && quick_item(p, end, &p, &quick, &bare)) {
+      if (bare != nullptr) note_bare_decimal(r, std::string_view(bare, 2));
       // Past the digit's room an item is only counted: most items of a
       // large file, so the call is saved for those that are kept.
       if (r.list->count < r.keep) {
@@ -247,6 +336,13 @@ bool finish_digit_list(DigitListReader& r) {
   while (!last.empty() && is_paren(last.back())) last.remove_suffix(1);
   take_item(r, last, true, nullptr);
   clear_pending(r);
+  // Only now are all the list's bare decimals known: the first hex byte
+  // refused for its missing 0x names them.
+  if (r.first_bare_hex < r.errors.size() && r.bare_decimals > 0) {
+    ValueFault& first = r.errors[r.first_bare_hex];
+    first.message += ", and 0x before its other bare bytes too: " + bare_decimal_words(r);
+    if (r.first_bare_hex == 0) r.error.message = first.message;
+  }
   return r.error_count == 0;
 }
 

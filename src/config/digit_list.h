@@ -52,6 +52,13 @@ struct DigitListReader {
   ValueFault error;                ///< the first fault
   std::vector<ValueFault> errors;  ///< the first faults, up to max_shown_errors
   std::size_t error_count = 0;     ///< every fault, reading on past each
+  /// Items of two decimal digits, "18": in a list of hex bytes written
+  /// without 0x they are the ones read, wrongly, as decimals.
+  std::size_t bare_decimals = 0;
+  std::vector<std::string> first_bare_decimals;  ///< the first few, as written
+  /// Where in `errors` the first item refused as a hex byte without 0x
+  /// stands; past the end when none is.
+  std::size_t first_bare_hex = std::numeric_limits<std::size_t>::max();
 };
 
 DigitListReader start_digit_list(DigitList* list, std::size_t keep);

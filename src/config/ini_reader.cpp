@@ -53,12 +53,13 @@ void fail_format(Reader& r, const char* at, std::string message) {
   fault(r, at, "wrong config format", std::move(message));
 }
 
-// A line of no shape the reader knows, for a non-breaking space in it: one
-// that stands where a blank belongs (indentation copied from a PDF or a web
-// page) keeps a value's line from being read as one, or a key's line from
-// being a key's.
+// A line of no shape the reader knows, for a look-alike in it: a
+// non-breaking space where a blank belongs (indentation copied from a PDF
+// or a web page) keeps a value's line from being read as one, or a key's
+// line from being a key's; a zero-width space before a '[' keeps a header
+// from being one.
 void fail_line(Reader& r, std::string_view body, std::string message) {
-  if (const std::string hint = no_break_space_hint(body); !hint.empty()) message += "; " + hint;
+  if (const std::string hint = look_alike_hint(body); !hint.empty()) message += "; " + hint;
   fail_format(r, body.data(), std::move(message));
 }
 
@@ -116,12 +117,12 @@ void add_key(Reader& r, std::string_view key, std::string_view value, std::size_
     // Keys are compared without regard to case, so Digit1 and DIGIT1 clash.
     const ConfigEntry& earlier = (*r.keys)[first];
     fault(r, key.data(),
-          "key " + quote(key) + " in " + section_label(r.section_name) + " given twice (lines " +
-              std::to_string(earlier.line) + " and " + std::to_string(r.line_no) + ")",
-          "key " + quote(key) + " is given a second time in " + section_label(r.section_name) +
-              " (names are compared without regard to case); keep one");
+          key_label(r.section_name, key) + " given twice (lines " + std::to_string(earlier.line) + " and " +
+              std::to_string(r.line_no) + ")",
+          key_label(r.section_name, key) +
+              " is given a second time (names are compared without regard to case); keep one");
     add_note(r.diagnostics, earlier.line, column_of(r, earlier.key),
-             quote(key_name(earlier)) + " is first given here");
+             key_label(r.section_name, key_name(earlier)) + " is first given here");
     // The repeat stays out of the section, but its value is still read.
     r.repeat = r.keys->back();
     r.keys->pop_back();
@@ -207,10 +208,15 @@ void feed_line(Reader& r, std::string_view line) {
     // Looked at only here: reading every value again would cost a pass.
     const bool in_open_list = list_left_open || (ended != nullptr && leaves_a_list_open(raw_value(*ended)));
     r.list_left_open = in_open_list && body.find_last_of(")}]") == std::string_view::npos;
-    fail_line(r, body,
-              quote(body) + " is neither a [section] header nor a key = value line" +
-                  (shape.indent > 0 || in_open_list ? "; a value's lines must be indented deeper than its key"
-                                                    : ""));
+    std::string why = quote(body) + " is neither a [section] header nor a key = value line";
+    if (shape.indent > 0 || in_open_list) why += "; a value's lines must be indented deeper than its key";
+    // An editor shows a tab deeper than two blanks; here it counts as one.
+    const std::string_view indent = line.substr(0, static_cast<std::size_t>(body.data() - line.data()));
+    if (ended != nullptr && indent.find('\t') != std::string_view::npos) {
+      why += ", and a tab counts as one blank: this line is indented by " + std::to_string(shape.indent) +
+             ", the key by " + std::to_string(r.open_indent);
+    }
+    fail_line(r, body, std::move(why));
     return;
   }
   if (shape.kind == LineKind::other) {

@@ -46,12 +46,6 @@ std::string size_text(std::size_t size) {
   return std::to_string(size) + " bytes";
 }
 
-// The key and the line the fault at `at` stands on, which in a value of
-// several lines is not the key's own.
-std::string where(const ConfigEntry& entry, const char* at) {
-  return "in " + quote(key_name(entry)) + " (line " + std::to_string(line_at(entry, at)) + ")";
-}
-
 // A key as a reference finds it: in the taking section, else in DEFAULT.
 struct Target {
   const ConfigEntry* entry = nullptr;
@@ -84,6 +78,30 @@ struct Walk {
   std::size_t repeated = 0;         // the part of `work` spent on keys read again
 };
 
+// The section that holds `entry`: the taking one, or DEFAULT.
+std::string_view section_of(const Walk& w, const ConfigEntry& entry) {
+  return find_own_entry(w.section, key_name(entry)) == &entry ? std::string_view(w.section.name)
+                                                              : default_section;
+}
+
+// A key as messages name it, "[Bank0] a"; one of DEFAULT says which
+// section takes it: "[DEFAULT] Digit5, taken by [Bank1]".
+std::string key_words(const Walk& w, const ConfigEntry& entry) {
+  const std::string_view section = section_of(w, entry);
+  return key_label(section, key_name(entry)) +
+         (section == w.section.name ? "" : ", taken by " + section_label(w.section.name));
+}
+
+// Where the fault at `at` stands, for the report line, which names the key
+// taken and the line already: " in [Bank0] a (line 5)" for a fault in
+// another key, which in a value of several lines is not the key's own; ""
+// for one in the key taken.
+std::string where(const Walk& w, const ConfigEntry& entry, const char* at) {
+  if (&entry == &w.entry) return "";
+  return " in " + key_label(section_of(w, entry), key_name(entry)) + " (line " +
+         std::to_string(line_at(entry, at)) + ")";
+}
+
 bool fail(Walk& w, std::string reason, std::string message, const ConfigEntry* in, const char* at) {
   *w.err = ValueFault{std::move(reason), std::move(message), in, at};
   return false;
@@ -108,9 +126,9 @@ bool fail_repeated(Walk& w) {
 
 bool fail_stray(Walk& w, const Frame& frame) {
   fail(w,
-       "a '%' must be written '%%' or start '%(name)s', got " + quote(frame.line.substr(0, 12), 12) + " " +
-           where(*frame.entry, frame.line.data()),
-       "stray '%' in " + quote(key_name(*frame.entry)) +
+       "a '%' must be written '%%' or start '%(name)s', got " + quote(frame.line.substr(0, 12), 12) +
+           where(w, *frame.entry, frame.line.data()),
+       "stray '%' in " + key_words(w, *frame.entry) +
            ": write '%%' for a percent sign, or '%(name)s' to take the value of key 'name'",
        frame.entry, frame.line.data());
   w.err->stray = true;
@@ -126,7 +144,7 @@ bool take_reference(Walk& w, const Frame& frame, const ValueToken& token, Target
   if (target->entry == nullptr) {
     const std::string what = reference_label(token.name);
     const std::string scope = "[" + w.section.name + "] or [" + std::string(default_section) + "]";
-    return fail(w, what + " " + where(*frame.entry, token.written.data()) + " names no key in " + scope,
+    return fail(w, what + where(w, *frame.entry, token.written.data()) + " names no key in " + scope,
                 what + " names no key in " + scope + "; add the key there, or mend the name", frame.entry,
                 token.written.data());
   }
@@ -147,8 +165,8 @@ bool take_reference(Walk& w, const Frame& frame, const ValueToken& token, Target
   if (*skip) return true;
   if ((w.marks[target->flag] & expanding) != 0) {
     const std::string what = reference_label(token.name);
-    return fail(w, what + " " + where(*frame.entry, token.written.data()) + " leads back to itself",
-                what + " leads back to itself: " + quote(key_name(*target->entry)) +
+    return fail(w, what + where(w, *frame.entry, token.written.data()) + " leads back to itself",
+                what + " leads back to itself: " + key_words(w, *target->entry) +
                     " is being expanded already; a value can't take its own value",
                 frame.entry, token.written.data());
   }

@@ -38,21 +38,21 @@ bool one_typo(std::string_view a, std::string_view b) {
   return i + 1 < a.size() && a[i] == b[i + 1] && a[i + 1] == b[i] && a.substr(i + 2) == b.substr(i + 2);
 }
 
-// Whether `name` is a slip for `target`: for a section (whose names count
-// case and blanks), a difference in case or blanks alone, or one typo; for a
-// key (compared without regard to case), one typo.
+}  // namespace
+
 bool near_miss(std::string_view name, std::string_view target, bool section) {
   if (name == target || name.size() > target.size() + 8) return false;
   if (!section) return one_typo(to_lower(name), to_lower(target));
   return folded(name, false) == folded(target, false) || one_typo(folded(name, true), folded(target, true));
 }
 
-// How `name` slips from `target`, in words that end just before the target.
 std::string slip_words(std::string_view name, std::string_view target, bool section) {
   if (section && to_lower(name) == to_lower(target)) return "differs only in case from";
   if (section && folded(name, false) == folded(target, false)) return "differs only in blanks from";
   return "is one typo away from";
 }
+
+namespace {
 
 // What a name is told that is `target` once the non-breaking spaces at its
 // ends are dropped: that it isn't read so, and what it holds. A plain space

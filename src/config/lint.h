@@ -2,10 +2,23 @@
 // are likely mistakes, since the run silently ignores them.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "config/diagnostics.h"
 #include "config/ini_reader.h"
 
 namespace bitloom {
+
+/// Whether `name` is a slip for `target`: for a section (whose names count
+/// case and blanks), a difference in case or blanks alone, or one typo; for
+/// a key (compared without regard to case), one typo. The words of pack
+/// are held to the section rule, since they too are matched exactly.
+bool near_miss(std::string_view name, std::string_view target, bool section);
+
+/// How `name` slips from `target` under near_miss(), in words that end
+/// just before the target: "is one typo away from".
+std::string slip_words(std::string_view name, std::string_view target, bool section);
 
 /// Warns about names one slip away from those a run reads: sections that
 /// differ from Main, Bank0 or Bank1 in case, blanks or one typo, and keys in

@@ -6,6 +6,7 @@
 #include "config/interpolate.h"
 #include "config/lint.h"
 #include "config/names.h"
+#include "config/pack_lint.h"
 #include "config/pasted_shape.h"
 #include "config/reference_trace.h"
 #include "core/text_util.h"
@@ -52,7 +53,8 @@ void name_pasted_listing(ValueFault* fault) {
   const char* const end = raw_value(*fault->from).data() + raw_value(*fault->from).size();
   const std::string hint =
       pasted_listing_hint(std::string_view(start, static_cast<std::size_t>(end - start)));
-  if (!hint.empty()) fault->message = "stray '%' in " + quote(key_name(*fault->from)) + ": " + hint;
+  // The key keeps its name as the message gives it; the hint replaces the rest.
+  if (!hint.empty()) fault->message = fault->message.substr(0, fault->message.find(": ")) + ": " + hint;
 }
 
 }  // namespace
@@ -95,8 +97,9 @@ bool select_pack_mode(const Config& config, PackMode* mode, ConfigError* err, Di
   if (!substitute(
           config, *main, *pack, [&](std::string_view piece, const ConfigEntry*) { value += piece; },
           &fault)) {
-    *err = ConfigError{key_label(main_section, key_name(*pack)) + " (line " +
-                       std::to_string(fault_line(*pack, fault)) + "): " + fault.reason};
+    const bool from_default = find_own_entry(*main, key_name(*pack)) == nullptr;
+    *err = ConfigError{entry_label(std::string(main_section), *pack, fault_line(*pack, fault), from_default) +
+                       fault.reason};
     report_substitution(config, *pack, fault, diagnostics);
     return false;
   }
@@ -109,15 +112,7 @@ bool select_pack_mode(const Config& config, PackMode* mode, ConfigError* err, Di
                   " names no bank; write bank0, bank1, or both (bank0 bank1), in lower case: case matters");
     return false;
   }
-  // A remark can't follow a value, so "bank0 ; bank1 later" selects both.
-  const std::size_t remark = value.find(';') != std::string::npos ? value.find(';') : value.find(" #");
-  if (remark != std::string::npos) {
-    add_warning(diagnostics, WarningKind::pack_remark, pack->line, value_column,
-                "pack value " + quote(value) + " holds '" +
-                    std::string(1, value[value.find_first_of(";#", remark)]) +
-                    "', which starts no remark after a value: the whole text counts and selects " +
-                    bank_words(*selected) + "; put a remark on a line of its own");
-  }
+  warn_about_pack_value(config, *pack, value, *selected, diagnostics);
   *mode = *selected;
   return true;
 }

@@ -1,5 +1,6 @@
 #include "config/lpc_writer.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include "config/names.h"
@@ -10,9 +11,20 @@ namespace {
 
 // The image's name on a remark line. A line break (LF or a lone CR) in a
 // file name would end the remark and put the rest of the name on lines of
-// its own, as sections and keys; so control bytes are written \xNN, and a
-// backslash as \\ so that the escape can't be mistaken for the name.
-std::string remark_text(std::string_view name) { return escape_control_bytes(name, true); }
+// its own, as sections and keys; so control bytes are written \xNN. A
+// backslash stays as it is, so that a Windows path reads as the user wrote
+// it, unless it begins what would read as such an escape ("\x0A" in a
+// name): that one is written \x5C.
+std::string remark_text(std::string_view name) {
+  std::string text;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const bool escape_like = name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' &&
+                             std::isxdigit(static_cast<unsigned char>(name[i + 2])) != 0 &&
+                             std::isxdigit(static_cast<unsigned char>(name[i + 3])) != 0;
+    text += escape_like ? "\\x5C" : escape_control_bytes(name.substr(i, 1), false);
+  }
+  return text;
+}
 
 }  // namespace
 

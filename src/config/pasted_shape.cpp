@@ -87,6 +87,24 @@ std::string pasted_listing_hint(std::string_view line) {
 
 namespace {
 
+// "$A5" or "0A5h" (or "0A5H") as an item of this notation: "0xA5"; "" for
+// an item of another shape. The 0 that begins "0A5h", there so that an
+// assembler reads a number, is dropped.
+std::string assembler_hex(std::string_view item) {
+  std::string_view digits;
+  if (item.size() > 1 && item.front() == '$') {
+    digits = item.substr(1);
+  } else if (item.size() > 1 && (item.back() == 'h' || item.back() == 'H') && item[0] >= '0' &&
+             item[0] <= '9') {
+    digits = item.substr(0, item.size() - 1);
+  } else {
+    return "";
+  }
+  if (!std::all_of(digits.begin(), digits.end(), is_hex_digit)) return "";
+  const std::size_t lead = std::min(digits.find_first_not_of('0'), digits.size() - 1);
+  return "0x" + std::string(digits.substr(lead));
+}
+
 // A non-breaking space in UTF-8, U+00A0 or its narrow form U+202F: what
 // text copied from a PDF or a web page has where a blank belongs.
 struct NoBreakSpace {
@@ -105,6 +123,50 @@ std::string no_break_space_hint(std::string_view text, std::string_view fix) {
     if (text.find(space.bytes) != std::string_view::npos) {
       return std::string(space.name) + ", as text copied from a PDF or a web page has; " + std::string(fix);
     }
+  }
+  return "";
+}
+
+namespace {
+
+// Characters that look like one the notation knows, as a word processor, a
+// PDF or a web page puts them where that one was typed: each with its name
+// and the fix.
+struct LookAlike {
+  std::string_view bytes;
+  const char* name;
+  const char* fix;
+};
+constexpr LookAlike look_alikes[] = {
+    {"\xE2\x88\x92", "'\\xE2\\x88\\x92' is a minus sign (U+2212)", "type '-' in its place"},
+    {"\xE2\x80\x93", "'\\xE2\\x80\\x93' is an en dash (U+2013)", "type '-' in its place"},
+    {"\xE2\x80\x94", "'\\xE2\\x80\\x94' is an em dash (U+2014)", "type '-' in its place"},
+    {"\xE2\x80\x8B", "'\\xE2\\x80\\x8B' is a zero-width space (U+200B)", "delete it"},
+    {"\xEF\xBC\x8C", "'\\xEF\\xBC\\x8C' is a full-width comma (U+FF0C)", "type ',' in its place"},
+};
+
+// A byte 0xA0 that no UTF-8 lead byte comes before: a non-breaking space
+// saved as Windows-1252 or Latin-1, where UTF-8 writes it as two bytes.
+bool has_lone_no_break_byte(std::string_view text) {
+  for (std::size_t at = text.find('\xA0'); at != std::string_view::npos; at = text.find('\xA0', at + 1)) {
+    if (at == 0 || static_cast<unsigned char>(text[at - 1]) < 0x80) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string look_alike_hint(std::string_view text) {
+  if (std::string space = no_break_space_hint(text); !space.empty()) return space;
+  for (const LookAlike& look : look_alikes) {
+    if (text.find(look.bytes) != std::string_view::npos) {
+      return std::string(look.name) + ", as text copied from a word processor, a PDF or a web page has; " +
+             look.fix;
+    }
+  }
+  if (has_lone_no_break_byte(text)) {
+    return "'\\xA0' is a non-breaking space saved as Windows-1252 (byte 0xA0), not as UTF-8; type a plain "
+           "space in its place";
   }
   return "";
 }
@@ -133,7 +195,12 @@ std::string_view trim_no_break_spaces(std::string_view text) {
 std::string pasted_shape_hint(std::string_view item) {
   if (item.empty()) return "";
   if (std::string listing = pasted_listing_hint(item); !listing.empty()) return listing;
-  if (std::string space = no_break_space_hint(item); !space.empty()) return space;
+  if (std::string look = look_alike_hint(item); !look.empty()) return look;
+  // Hex as assemblers write it: "$A5", "0A5h".
+  if (std::string hex = assembler_hex(item); !hex.empty()) {
+    return std::string(item.front() == '$' ? "'$'" : "a trailing 'h'") + " marks hex in assembler; write " +
+           hex;
+  }
   // "0x02 # see [Bank1]" ends in a bracket, but in a remark.
   const std::size_t remark = item.find_first_of("#;");
   const bool closes = item.back() == '}' || item.back() == ']';

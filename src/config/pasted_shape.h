@@ -26,6 +26,13 @@ std::string pasted_shape_hint(std::string_view item);
 std::string no_break_space_hint(std::string_view text,
                                 std::string_view fix = "type a plain space in its place");
 
+/// The hint for text that holds a character that looks like one the
+/// notation knows, where that one was meant: a non-breaking space (as
+/// no_break_space_hint() says), a minus sign or a dash for '-', a
+/// zero-width space, a full-width comma, or a byte 0xA0 outside UTF-8.
+/// Names it, by its U+ code or its byte, and the fix; "" for text with none.
+std::string look_alike_hint(std::string_view text);
+
 /// `text` without the blanks and non-breaking spaces at either end: the
 /// name a key or header with such spaces at its ends was meant to have.
 std::string_view trim_no_break_spaces(std::string_view text);

@@ -42,8 +42,9 @@ int stop(const StandardStreams& streams, const std::string& message) {
 // couldn't keep.
 bool write_image(const RunPaths& paths, const std::vector<std::uint8_t>& rom, std::string* err) {
   std::vector<std::string> lost;
-  const bool written = replace_file(
-      paths.output, std::string_view(reinterpret_cast<const char*>(rom.data()), rom.size()), err, &lost);
+  const bool written =
+      replace_file(paths.output, std::string_view(reinterpret_cast<const char*>(rom.data()), rom.size()), err,
+                   &lost, paths.output_seen ? &*paths.output_seen : nullptr);
   if (!lost.empty()) std::fflush(stdout);  // the report's lines before the warnings, as print_diagnostics
   for (const std::string& what : lost) {
     print_formatted(stderr, "bitloom: warning: %s lost %s\n", quote_path(paths.output_path).c_str(),

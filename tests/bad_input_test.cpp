@@ -1317,6 +1317,22 @@ std::vector<Row> replaceable_output_rows() {
       refused("an Intel HEX read-back", ":01000000FF00\n:00000001FF\n"),
       refused("a README", "# bitloom\n\nbitloom packs LPC speech data into a ROM image.\n"),
       refused("a data file with [Main] only within a line", "x[Main]\npack = [Main]\n[Main\n]\n# [Main]\n"),
+      // One line of Cyrillic in UTF-16 with its mark, as Notepad saves it:
+      // no line break, and no ASCII.
+      refused("one line of Cyrillic in UTF-16 with its mark",
+              "\xFF\xFE" + utf16_of(u"\u041C\u0438\u0440", true)),
+      // A data file bitloom reads is kept whatever else it holds.
+      {.what = "a data file with an escape sequence in a remark",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             write_file(dir / "quorvel.bin", "[Main]\n# \x1B[1mloud\x1B[0m\npack = bank0\n");
+           },
+       .status = 2,
+       .err =
+           "bitloom: error: argument -o/--output: 'quorvel.bin' is an LPC data file (it has a [Main] line); "
+           "refusing to overwrite it (remove it first to replace it)\n",
+       .after = After::old_kept},
       // What may be replaced.
       replaced("an empty file", ""),
       replaced("an image", old_image),
@@ -1331,6 +1347,23 @@ std::vector<Row> replaceable_output_rows() {
       replaced("a text with one control character",
                "abc\x01"
                "def\n"),
+      // The data comes slowly; the user adds a line to the image file
+      // meanwhile, after the start-up check looked into it.
+      {.what = "bitloom keeps an edit made to the image file while it waits for its data",
+       .setup =
+           [](const fs::path& dir) {
+             with_old_image(dir);
+             ASSERT_EQ(::mkfifo((dir / "data.fifo").c_str(), 0600), 0);
+             feed_in_two(dir / "data.fifo", good_data,
+                         [dir] { append_file(dir / "quorvel.bin", "# my note\n"); });
+           },
+       .args = {"-c", "data.fifo"},
+       .status = 1,
+       .out = "Error: cannot write 'quorvel.bin': it was changed during the run; the change is kept, and "
+              "nothing was written\n",
+       .image = "data.fifo",
+       .check =
+           [](const fs::path& dir) { EXPECT_EQ(read_file(dir / "quorvel.bin"), old_image + "# my note\n"); }},
       // A file that can't be read is not taken for anything.
       {.what = "a data file the user can't read, in their own folder",
        .setup =
@@ -1344,7 +1377,7 @@ std::vector<Row> replaceable_output_rows() {
            },
        .status = 2,
        .err = "bitloom: error: argument -o/--output: 'quorvel.bin' can't be read to see what it holds "
-              "(Permission denied); refusing to overwrite it\n",
+              "(Permission denied); refusing to overwrite it (remove it first to replace it)\n",
        .after = After::old_kept,
        .unprivileged = true},
       {.what = "a read error while -o's file is looked into",
@@ -1454,6 +1487,24 @@ std::vector<Row> unpack_replaces_rows() {
            [](const fs::path& dir) {
              EXPECT_EQ(read_file(dir / "back.ini"), unpacked_text + "# my note\n");
            }},
+      {.what = "bitloom-unpack can't read its -o file, and offers -f",
+       .setup =
+           [](const fs::path& dir) {
+             write_file(dir / "rom.bin", good_image);
+             write_file(dir / "back.ini", unpacked_text);
+             open_to_all(dir);
+             fs::permissions(dir / "back.ini",
+                             fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write);
+             if (::getuid() == 0) owned_by(dir / "back.ini", nobody, nobody);
+           },
+       .args = {"-i", "rom.bin", "-p", "bank1", "-o", "back.ini"},
+       .status = 2,
+       .err = "bitloom-unpack: error: argument -o/--output: 'back.ini' can't be read to see what it holds "
+              "(Permission denied); refusing to overwrite it (-f replaces it)\n",
+       .after = After::old_kept,
+       .image = "back.ini",
+       .unprivileged = true,
+       .binary = BITLOOM_UNPACK_BINARY},
       {.what = "bitloom-unpack names a read error of the file it just made, and offers no -f",
        .setup = [](const fs::path& dir) { write_file(dir / "rom.bin", good_image); },
        .args = {"-i", "rom.bin", "-p", "bank1", "-o", "back.ini"},
@@ -2062,6 +2113,26 @@ std::vector<Row> sticky_folder_rows() {
        .image = "home/mine.bin",
        .unprivileged = true,
        .needs_root = true},
+      {.what = "sticky folder open to its group, a hard link there to the user's own file: refused",
+       .setup =
+           [](const fs::path& dir) {
+             with_data(dir, good_data);
+             fs::create_directory(dir / "home");
+             write_file(dir / "home" / "mine.bin", old_image);
+             owned_by(dir / "home" / "mine.bin", nobody, nobody);
+             fs::create_hard_link(dir / "home" / "mine.bin", dir / "quorvel.bin");
+             open_to_all(dir);
+             owned_by(dir, 0, nobody);
+             sticky(dir, fs::perms::owner_all | fs::perms::group_all | fs::perms::others_exec |
+                             fs::perms::others_read);
+           },
+       .status = 2,
+       .err = "argument -o/--output: can't open 'quorvel.bin': it has another hard link and sits in a sticky "
+              "folder open to others, where another user may have linked it to a file of yours\n",
+       .after = After::old_kept,
+       .image = "home/mine.bin",
+       .unprivileged = true,
+       .needs_root = true},
       {.what = "sticky folder, another user's link: not followed",
        .setup =
            [](const fs::path& dir) {
@@ -2325,7 +2396,7 @@ std::vector<Row> unpack_own_input_rows() {
 // The image path replaced during the run.
 std::vector<Row> path_replaced_rows() {
   return {
-      // The ninth status call on the image is the first look before the
+      // The tenth status call on the image is the first look before the
       // write: an I/O error there is named, not taken for a replacement.
       {.what = "an I/O error while the path is looked up again before the write",
        .setup = data_and_old(good_data),
@@ -2333,7 +2404,7 @@ std::vector<Row> path_replaced_rows() {
        .out = "Error: cannot write 'quorvel.bin': Input/output error while looking the path up again\n",
        .after = After::old_kept,
        .traced = "newfstatat",
-       .inject = "newfstatat:error=EIO:when=9",
+       .inject = "newfstatat:error=EIO:when=10",
        .traced_path = "quorvel.bin"},
       {.what = "the image renamed away and a link put in its place while the data is read",
        .setup =
@@ -2756,7 +2827,7 @@ std::vector<Row> folder_flush_rows() {
        // holds is not replaced, nor written in place without its old bytes.
        .status = 2,
        .err = "bitloom: error: argument -o/--output: 'quorvel.bin' can't be read to see what it holds "
-              "(Permission denied); refusing to overwrite it\n",
+              "(Permission denied); refusing to overwrite it (remove it first to replace it)\n",
        .after = After::old_kept,
        .unprivileged = true,
        .needs_root = true},

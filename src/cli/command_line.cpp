@@ -1,5 +1,7 @@
 #include "cli/command_line.h"
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
 #include "config/ini_reader.h"
@@ -15,19 +17,28 @@ namespace {
 // Only what is known to be replaceable is replaced: nothing yet, an image
 // or a chip's dump, or a binary file. Anything that reads as text was
 // written or kept by a person, and a file that can't be read to tell is
-// not taken for anything.
-std::optional<std::string> refusal_to_replace(const OutputFile& output) {
-  if (output.watch >= 0) return std::nullopt;  // the check made it, empty, just now
+// not taken for anything. What was seen, when it was the whole file, goes
+// to `seen`.
+std::optional<std::string> refusal_to_replace(const OutputFile& output, std::optional<std::string>* seen) {
+  if (output.watch >= 0) {
+    *seen = "";  // the check made it, empty, just now
+    return std::nullopt;
+  }
   const ExistingOutput existing = look_into_output(output, output_head_size);
   if (!existing.regular && existing.reason.empty()) return std::nullopt;  // a device, FIFO or pipe
-  if (!existing.read) {
-    return "can't be read to see what it holds (" + existing.reason + "); refusing to overwrite it";
-  }
   constexpr const char* anyway = "; refusing to overwrite it (remove it first to replace it)";
-  switch (output_content(existing.head)) {
+  if (!existing.read) {
+    // A file this user may not read may still be removed to replace it; a
+    // failing disk is another matter.
+    const bool denied = existing.reason == std::strerror(EACCES) || existing.reason == std::strerror(EPERM);
+    return "can't be read to see what it holds (" + existing.reason + ")" +
+           (denied ? anyway : "; refusing to overwrite it");
+  }
+  switch (output_content(existing.head, existing.size)) {
     case OutputContent::empty:
     case OutputContent::image:
     case OutputContent::binary:
+      if (existing.head.size() < output_head_size) *seen = existing.head;
       return std::nullopt;
     case OutputContent::lpc_data:
       return std::string("is an LPC data file (it has a [Main] line)") + anyway;
@@ -121,7 +132,7 @@ CommandLine check_command_line(const ParsedWords& words) {
   // name (`cat data.ini | bitloom -c - -o data.ini`), or over notes, a
   // read-back or any other text: what a person wrote can't be made again
   // from an image.
-  if (const std::optional<std::string> refusal = refusal_to_replace(paths.output)) {
+  if (const std::optional<std::string> refusal = refusal_to_replace(paths.output, &paths.output_seen)) {
     return stop(CommandLineOutcome::error,
                 "argument " + option_label(output_option) + ": '" + paths.output_path + "' " + *refusal);
   }

@@ -23,6 +23,10 @@ struct RunPaths {
   std::string output_path = default_image_path;
   UniqueFd config;
   OutputFile output;
+  /// What the image file held when the check looked into it, when that was
+  /// all of it, so that an edit made while the run waits for its data is
+  /// kept.
+  std::optional<std::string> output_seen;
 };
 
 /// What bitloom-unpack works on.

@@ -140,11 +140,13 @@ UnpackCommandLine check_unpack_command_line(const ParsedWords& words) {
     const ExistingOutput existing = look_into_output(paths.output, unpack_file_room + 1);
     const std::string refusal =
         "argument " + option_label(option_for(unpack_options(), 'o')) + ": '" + paths.output_path + "' ";
-    // A file that can't be read is not taken for anything; -f is no cure
-    // for a disk that fails.
+    // A file that can't be read is not taken for anything. -f replaces one
+    // this user may not read, but is no cure for a disk that fails.
     if (!existing.reason.empty()) {
+      const bool denied = existing.reason == std::strerror(EACCES) || existing.reason == std::strerror(EPERM);
       return stop(CommandLineOutcome::error, refusal + "can't be read to see what it holds (" +
-                                                 existing.reason + "); refusing to overwrite it");
+                                                 existing.reason + "); refusing to overwrite it" +
+                                                 (denied ? " (-f replaces it)" : ""));
     }
     if (existing.regular && !existing.head.empty() && !written_by_unpack(existing.head)) {
       return stop(CommandLineOutcome::error,

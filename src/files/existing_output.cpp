@@ -1,6 +1,7 @@
 #include "files/existing_output.h"
 
 #include "files/read_all.h"
+#include "files/read_source.h"
 
 namespace bitloom {
 
@@ -9,6 +10,7 @@ ExistingOutput look_into_output(const OutputFile& out, std::size_t limit) {
   UniqueFd fd;
   if (!open_existing_output(out, &existing.regular, &fd, &existing.reason)) return existing;
   existing.read = read_head(fd.fd, limit, &existing.head, &existing.reason);
+  if (!declared_size(fd.fd, &existing.size)) existing.size = existing.head.size();
   return existing;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,10 +13,11 @@ namespace bitloom {
 
 /// What the file an OutputFile holds open held when it was looked into.
 struct ExistingOutput {
-  bool regular = false;  ///< a regular file; nothing else is ever read
-  bool read = false;     ///< `head` holds its first bytes
-  std::string head;      ///< up to the limit asked for
-  std::string reason;    ///< why a regular file couldn't be read, as the system words it
+  bool regular = false;     ///< a regular file; nothing else is ever read
+  bool read = false;        ///< `head` holds its first bytes
+  std::string head;         ///< up to the limit asked for
+  std::uintmax_t size = 0;  ///< the whole file's, as the system tells it
+  std::string reason;       ///< why a regular file couldn't be read, as the system words it
 };
 
 /// Looks into the file `out` holds open for writing. Only a regular file is

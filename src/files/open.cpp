@@ -78,13 +78,14 @@ bool planted_file(int folder, const struct stat& file) {
   return false;
 }
 
-// A hard link in a sticky folder open to others: another user may have
+// A hard link in a sticky folder open to others (all, or its group, as for
+// another user's regular file above): another user may have
 // linked a file of ours there, where the kernel doesn't protect hard links
 // (fs.protected_hardlinks = 0), and writing it would change that file.
 bool linked_into_shared_folder(int folder, const struct stat& file) {
   struct stat f {};
   return S_ISREG(file.st_mode) && file.st_nlink > 1 && ::fstat(folder, &f) == 0 &&
-         sticky_and_open_to(f, S_IWOTH);
+         sticky_and_open_to(f, S_IWOTH | S_IWGRP);
 }
 
 constexpr const char* shared_link_reason =

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "program_case.h"
 #include "run_binary.h"
 
 namespace bitloom {
@@ -172,13 +173,7 @@ const std::string worked_digits =
     "   Bank1, Digit6 (key Digit7) - 0 bytes\n   Bank1, Digit7 (key Digit8) - 0 bytes\n";
 
 TEST(CmpBinary, StatusesAndWhatItSays) {
-  struct Case {
-    std::vector<std::string> args;
-    int status;
-    std::string out;
-    std::string err;
-  };
-  const Case cases[] = {
+  const ProgramCase cases[] = {
       {{"rom.bin", "rom.bin"}, 0, "", ""},
       {{"clock.ini", "rom.bin"}, 0, "", ""},
       {{"rom.bin", "clock.ini"}, 0, "", ""},
@@ -370,15 +365,9 @@ TEST(CmpBinary, StatusesAndWhatItSays) {
        usage + "bitloom-cmp: error: argument -p/--pack: 'bank2' names no bank; use bank0, bank1 or \"bank0 "
                "bank1\"\n"},
   };
-  for (const Case& row : cases) {
-    std::string joined;
-    for (const std::string& a : row.args) joined += "[" + a + "] ";
-    SCOPED_TRACE(joined);
+  for (const ProgramCase& row : cases) {
     CmpFolder folder;
-    const Outcome result = run_in(folder.dir.path, row.args, {.binary = cmp_binary});
-    EXPECT_EQ(result.status, row.status);
-    EXPECT_EQ(result.out, row.out);
-    EXPECT_EQ(result.err, row.err);
+    expect_run(row, folder.dir.path, {.binary = cmp_binary});
   }
 }
 

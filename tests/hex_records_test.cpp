@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "program_case.h"
 #include "run_binary.h"
 
 namespace bitloom {
@@ -268,13 +269,7 @@ const std::string cmp_binary = BITLOOM_CMP_BINARY;
 // A read-back saved as records is compared as the binary would be; a
 // damaged one is refused at its line.
 TEST(HexRecordsEndToEnd, CmpReadsReadBacksInRecords) {
-  struct Case {
-    std::vector<std::string> args;
-    int status;
-    std::string out;
-    std::string err;
-  };
-  const Case cases[] = {
+  const ProgramCase cases[] = {
       {{"example.bin", "example.hex"}, 0, "", ""},
       {{"example.srec", "example.bin"}, 0, "", ""},
       {{"example.hex", "example.srec"}, 0, "", ""},
@@ -351,13 +346,7 @@ TEST(HexRecordsEndToEnd, CmpReadsReadBacksInRecords) {
   write_file(dir.path / "blank.bin", std::string(2048, '\xFF'));
   // 01 + 0F + FF + 00 + FF = 0x20E: the checksum is 0x100 - 0x0E = 0xF2.
   write_file(dir.path / "wide.hex", ":010FFF00FFF2\n" + intel_end);
-  for (const Case& row : cases) {
-    SCOPED_TRACE(row.args[0] + " " + row.args[1]);
-    const Outcome result = run_in(dir.path, row.args, {.binary = cmp_binary});
-    EXPECT_EQ(result.status, row.status);
-    EXPECT_EQ(result.out, row.out);
-    EXPECT_EQ(result.err, row.err);
-  }
+  for (const ProgramCase& row : cases) expect_run(row, dir.path, {.binary = cmp_binary});
 }
 
 // `make hex` leaves quorvel.hex beside the data file; given to bitloom in

@@ -135,6 +135,9 @@ struct CmpFolder {
   TempDir dir;
   CmpFolder() {
     write_file(dir.path / "clock.ini", "[Main]\npack = bank0 bank1\n[Bank0]\nDigit1 = (0x01, 0x80)\n");
+    // back.bin's data file, and clock.ini's digit in one bank.
+    write_file(dir.path / "back.ini", "[Main]\npack = bank0 bank1\n[Bank0]\nDigit1 = (0x01, 0x81)\n");
+    write_file(dir.path / "bank0.ini", "[Main]\npack = bank0\n[Bank0]\nDigit1 = (0x01, 0x80)\n");
     const Image image = worked_image();
     write_file(dir.path / "rom.bin", std::string(image.begin(), image.end()));
     write_file(dir.path / "-rom.bin", std::string(image.begin(), image.end()));
@@ -264,6 +267,12 @@ TEST(CmpBinary, StatusesAndWhatItSays) {
        "",
        "bitloom-cmp: clock.ini: warning: -p names bank1, but the LPC data file's pack selects bank0 and "
        "bank1; the file's own is used\n"},
+      // Banks that differ, at the same width, are a disagreement too.
+      {{"-p", "bank1", "bank0.ini", "bank0.ini"},
+       0,
+       "",
+       "bitloom-cmp: bank0.ini: warning: -p names bank1, but the LPC data file's pack selects bank0; the "
+       "file's own is used\n"},
       {{"-p", "bank0 bank1", "clock.ini", "back.bin"},
        1,
        "first difference at 0x0009; 1 byte differs\n"
@@ -277,6 +286,21 @@ TEST(CmpBinary, StatusesAndWhatItSays) {
            "sum8 0x03, sum16 0xF403, sum32 0x0007F403, CRC-32 0xF2DA5FC9\n",
        "bitloom-cmp: clock.ini: warning: -p names bank1, but the LPC data file's pack selects bank0 and "
        "bank1; the file's own is used\n"},
+      // Two data files: the first is what is expected, as given.
+      {{"clock.ini", "back.ini"},
+       1,
+       "first difference at 0x0009; 1 byte differs\n"
+       "0x0009: 1 byte differs\n"
+       "Bank0 Digit0 (key Digit1): item 2 differs; item 2 expected 0x80, found 0x81\n"
+       "no guess: no fault that bitloom-cmp knows explains every difference\n",
+       ""},
+      {{"back.ini", "clock.ini"},
+       1,
+       "first difference at 0x0009; 1 byte differs\n"
+       "0x0009: 1 byte differs\n"
+       "Bank0 Digit0 (key Digit1): item 2 differs; item 2 expected 0x81, found 0x80\n"
+       "no guess: no fault that bitloom-cmp knows explains every difference\n",
+       ""},
       // One bad bit in Bank0's lead byte: two banks are the better guess.
       // sum 0x7F403 - 1; CRC-32 from Python's zlib.crc32.
       {{"lead.bin"},

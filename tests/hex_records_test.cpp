@@ -143,6 +143,9 @@ TEST(HexRecords, LaysBytesOutByAddressAndFillsTheRestWithFF) {
        {{0x7FE, 0xA5}, {0x7FF, 0x5A}}},
       // 01 + 08 + AB = 0xB4: checksum 0x4C. Past 0x7FF the image grows.
       {"a byte past 0x7FF", ":01080000AB4C\n" + intel_end, RecordFormat::intel_hex, 0x801, {{0x800, 0xAB}}},
+      // 01 + FF + FF + AB = 0x2AA: checksum 0x56. The last address a
+      // record may write; one further is refused.
+      {"a byte at 0xFFFF", ":01FFFF00AB56\n" + intel_end, RecordFormat::intel_hex, 0x10000, {{0xFFFF, 0xAB}}},
       {"blank lines between records",
        "\n" + top_two + "\n\n" + intel_end + "\n",
        RecordFormat::intel_hex,

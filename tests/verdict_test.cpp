@@ -157,6 +157,16 @@ TEST(ChipVerdict, NamesTheFaultThatExplainsEveryDifference) {
       // 0x062A and 0x06D5 hold 0xFF in the image too.
       {"programmed up to 0x0600", programmed_up_to(0x600), "", "first difference at 0x0600; 510 bytes differ",
        "partly programmed: from 0x0600 on, the chip reads blank (0xFF)"},
+      // 0x0600 holds 0xFF ^ 0x2A ^ 0x54 = 0x81; its low bits still unwritten
+      // (0x8F), the chip is not blank from the first difference on.
+      {"programmed up to 0x0600, that byte half written",
+       [](const Image& image) {
+         Image found = programmed_up_to(0x600)(image);
+         found[0x600] = static_cast<std::uint8_t>(image[0x600] | 0x0F);
+         return found;
+       },
+       "", "first difference at 0x0600; 510 bytes differ",
+       "no guess: no fault that bitloom-cmp knows explains every difference"},
       {"a 2716 read as a 2732, A11 not wired", read_as_2732(unchanged, unchanged), halves_same, "", ""},
       {"a 2716's image in a 2732's first half", read_as_2732(unchanged, blank),
        "as a 2732 (4 KB) read gives: its first 2048 bytes are the other file's image, and only they are "
@@ -197,6 +207,11 @@ TEST(ChipVerdict, NamesTheFaultThatExplainsEveryDifference) {
        "first difference at 0x0000; 2048 bytes differ",
        "shifted: the image reads 16 bytes early (the chip's 0x0000 holds the image's 0x0010; 0x07F0-0x07FF "
        "hold 0x00)"},
+      // A shift of half the chip is never named. Below 0x0400 only 0x0000,
+      // 0x00FF, 0x0315 and 0x03EA hold 0xFF; above it each byte is XORed
+      // with pattern 10.
+      {"loaded 1024 bytes late", shifted(1024, 0xFF), "", "first difference at 0x0001; 2044 bytes differ",
+       "no guess: no fault that bitloom-cmp knows explains every difference"},
       // A shift leaves the bytes it doesn't reach one value, as a
       // programmer's buffer fill does; here they hold the image's own.
       {"16 bytes late over the image's own first 16",

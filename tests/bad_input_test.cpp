@@ -2485,7 +2485,11 @@ std::vector<Row> folder_flush_rows() {
        .setup =
            [](const fs::path& dir) {
              with_data(dir, good_data);
-             write_file(dir / "quorvel.bin", std::string((std::size_t{64} << 20) + 1, '\x5A'));
+             // One byte past the 64 MiB, all but its first bytes a hole: the
+             // file's size is what is refused, and a sparse file costs no
+             // time to make or to compare after.
+             write_file(dir / "quorvel.bin", std::string(16, '\x5A'));
+             fs::resize_file(dir / "quorvel.bin", (std::size_t{64} << 20) + 1);
              fs::create_hard_link(dir / "quorvel.bin", dir / "other.bin");
            },
        .status = 1,

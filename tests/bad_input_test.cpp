@@ -2807,7 +2807,12 @@ std::vector<Row> folder_flush_rows() {
        .setup =
            [](const fs::path& dir) {
              with_data(dir, good_data);
-             write_file(dir / "quorvel.bin", "\xFF" + std::string(std::size_t{64} << 20, '\x5A'));
+             // One byte past the 64 MiB, all but its first bytes a hole (0xFF
+             // first, as an image's): the
+             // file's size is what is refused, and a sparse file costs no
+             // time to make or to compare after.
+             write_file(dir / "quorvel.bin", "\xFF" + std::string(15, '\x5A'));
+             fs::resize_file(dir / "quorvel.bin", (std::size_t{64} << 20) + 1);
              fs::create_hard_link(dir / "quorvel.bin", dir / "other.bin");
            },
        .status = 1,

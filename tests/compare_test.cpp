@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "program_case.h"
 #include "run_binary.h"
 
 namespace bitloom {
@@ -136,6 +137,8 @@ struct CmpFolder {
   TempDir dir;
   CmpFolder() {
     write_file(dir.path / "clock.ini", "[Main]\npack = bank0 bank1\n[Bank0]\nDigit1 = (0x01, 0x80)\n");
+    // back.bin's data file, and clock.ini's digit in one bank.
+    write_file(dir.path / "back.ini", "[Main]\npack = bank0 bank1\n[Bank0]\nDigit1 = (0x01, 0x81)\n");
     const Image image = worked_image();
     write_file(dir.path / "rom.bin", std::string(image.begin(), image.end()));
     write_file(dir.path / "-rom.bin", std::string(image.begin(), image.end()));
@@ -184,13 +187,7 @@ const std::string worked_digits =
     "   Bank1, Digit6 (key Digit7) - 0 bytes\n   Bank1, Digit7 (key Digit8) - 0 bytes\n";
 
 TEST(CmpBinary, StatusesAndWhatItSays) {
-  struct Case {
-    std::vector<std::string> args;
-    int status;
-    std::string out;
-    std::string err;
-  };
-  const Case cases[] = {
+  const ProgramCase cases[] = {
       {{"rom.bin", "rom.bin"}, 0, "", ""},
       {{"clock.ini", "rom.bin"}, 0, "", ""},
       {{"rom.bin", "clock.ini"}, 0, "", ""},
@@ -341,6 +338,25 @@ TEST(CmpBinary, StatusesAndWhatItSays) {
            "sum8 0x03, sum16 0xF403, sum32 0x0007F403, CRC-32 0xF2DA5FC9\n",
        "bitloom-cmp: clock.ini: warning: -p names bank1, but the LPC data file's pack selects bank0 and "
        "bank1; the file's own is used\n"},
+      // Two data files: the first is what is expected, as given.
+      {{"clock.ini", "back.ini"},
+       1,
+       "first difference at 0x0009; 1 byte differs\n"
+       "0 bits read 0 where the image has 1, 1 read 1 where it has 0\n"
+       "0x0009: 1 byte differs\n"
+       "Bank0 Digit0 (key Digit1): item 2 differs; item 2 expected 0x80, found 0x81\n"
+       "too few differences for a verdict (1 byte differs; a verdict takes 8): 0x0009 bit 0 reads 1 where "
+       "the image has 0; a few bad bits explain that\n",
+       ""},
+      {{"back.ini", "clock.ini"},
+       1,
+       "first difference at 0x0009; 1 byte differs\n"
+       "1 bit read 0 where the image has 1, 0 read 1 where it has 0\n"
+       "0x0009: 1 byte differs\n"
+       "Bank0 Digit0 (key Digit1): item 2 differs; item 2 expected 0x81, found 0x80\n"
+       "too few differences for a verdict (1 byte differs; a verdict takes 8): 0x0009 bit 0 reads 0 where "
+       "the image has 1; a few bad bits explain that\n",
+       ""},
       // One bad bit in Bank0's lead byte: two banks are the better guess.
       // sum 0x7F403 - 1; CRC-32 from Python's zlib.crc32.
       {{"lead.bin"},
@@ -454,15 +470,9 @@ TEST(CmpBinary, StatusesAndWhatItSays) {
        usage + "bitloom-cmp: error: argument -p/--pack: 'bank2' names no bank; use bank0, bank1 or \"bank0 "
                "bank1\"\n"},
   };
-  for (const Case& row : cases) {
-    std::string joined;
-    for (const std::string& a : row.args) joined += "[" + a + "] ";
-    SCOPED_TRACE(joined);
+  for (const ProgramCase& row : cases) {
     CmpFolder folder;
-    const Outcome result = run_in(folder.dir.path, row.args, {.binary = cmp_binary});
-    EXPECT_EQ(result.status, row.status);
-    EXPECT_EQ(result.out, row.out);
-    EXPECT_EQ(result.err, row.err);
+    expect_run(row, folder.dir.path, {.binary = cmp_binary});
   }
 }
 

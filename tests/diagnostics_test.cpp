@@ -188,6 +188,16 @@ std::vector<DiagnosticCase> cases() {
         "bitloom.ini:2:14: note: the item is written here, in 'stop', and reaches Digit7 through %(name)s"},
        1,
        "Error: [Bank1] Digit7 (line 7): '0o9' is not a number"},
+      // As far as the trace follows references: each hop is noted.
+      {"an item four references away, traced back",
+       "[Main]\npack = bank0\n[Bank0]\nd = 0o9\nc = %(d)s\nb = %(c)s\na = %(b)s\nDigit1 = %(a)s\n",
+       {"bitloom.ini:8:10: error: [Bank0] Digit1: '0o9' is not a number" + item_hint,
+        "bitloom.ini:7:5: note: by way of 'a', which takes %(b)s here",
+        "bitloom.ini:6:5: note: by way of 'b', which takes %(c)s here",
+        "bitloom.ini:5:5: note: by way of 'c', which takes %(d)s here",
+        "bitloom.ini:4:5: note: the item is written here, in 'd', and reaches Digit1 through %(name)s"},
+       1,
+       "Error: [Bank0] Digit1 (line 8): '0o9' is not a number"},
       // The trace reads references as substitution does: the name ends at
       // the first ')', so "%(b" inside it is part of the name, not a second
       // reference.

@@ -60,33 +60,32 @@ TEST(ParseDigitList, ReadsTheNotation) {
 struct BadListCase {
   std::string text;
   std::string reason;
-  std::size_t value_line;
 };
 
 TEST(ParseDigitList, RefusesEverythingElse) {
   const BadListCase cases[] = {
-      {"0x1G", "'0x1G' is not a number", 0},
-      {"1.5", "'1.5' is not a number", 0},
-      {"abc", "'abc' is not a number", 0},
-      {"(1, (2, 3))", "'(2' is not a number", 0},
-      {"(1), (2)", "'1)' is not a number", 0},
-      {"1_000", "'1_000' is not a number", 0},
-      {"- 1", "'- 1' is not a number", 0},
-      {"010", "'010' is not a number", 0},
-      {"0x", "'0x' is not a number", 0},
-      {"+", "'+' is not a number", 0},
-      {"--1", "'--1' is not a number", 0},
-      {"0b102", "'0b102' is not a number", 0},
-      {"1,,2", "a number is missing before ','", 0},
-      {",", "a number is missing before ','", 0},
-      {"1, 2,,", "a number is missing before ','", 0},
-      {"1 2", "'1 2' is not a number (items are separated by commas)", 0},
-      {"1,\n2\n3", "'2\\n3' is not a number (items are separated by commas)", 1},
-      {"1,\n2, # two", "'# two' is not a number", 1},
-      {"1,\n2,\n\n x", "'x' is not a number", 3},
-      {"(1, 2) ", "'2)' is not a number", 0},
-      {"\n(1,\n2)", "'(1' is not a number", 1},
-      {"1,\n,", "a number is missing before ','", 1},
+      {"0x1G", "'0x1G' is not a number"},
+      {"1.5", "'1.5' is not a number"},
+      {"abc", "'abc' is not a number"},
+      {"(1, (2, 3))", "'(2' is not a number"},
+      {"(1), (2)", "'1)' is not a number"},
+      {"1_000", "'1_000' is not a number"},
+      {"- 1", "'- 1' is not a number"},
+      {"010", "'010' is not a number"},
+      {"0x", "'0x' is not a number"},
+      {"+", "'+' is not a number"},
+      {"--1", "'--1' is not a number"},
+      {"0b102", "'0b102' is not a number"},
+      {"1,,2", "a number is missing before ','"},
+      {",", "a number is missing before ','"},
+      {"1, 2,,", "a number is missing before ','"},
+      {"1 2", "'1 2' is not a number (items are separated by commas)"},
+      {"1,\n2\n3", "'2\\n3' is not a number (items are separated by commas)"},
+      {"1,\n2, # two", "'# two' is not a number"},
+      {"1,\n2,\n\n x", "'x' is not a number"},
+      {"(1, 2) ", "'2)' is not a number"},
+      {"\n(1,\n2)", "'(1' is not a number"},
+      {"1,\n,", "a number is missing before ','"},
   };
   for (const BadListCase& row : cases) {
     SCOPED_TRACE(row.text);
@@ -94,7 +93,6 @@ TEST(ParseDigitList, RefusesEverythingElse) {
     ValueFault err;
     ASSERT_FALSE(parse_digit_list(row.text, &list, &err));
     EXPECT_EQ(err.reason, row.reason);
-    EXPECT_EQ(err.value_line, row.value_line);
   }
 }
 
@@ -132,7 +130,7 @@ TEST(DigitListReader, GivesTheSameResultHoweverTheTextIsCut) {
           EXPECT_EQ(pieces.count, whole.count);
         } else {
           EXPECT_EQ(reader.error.reason, whole_err.reason);
-          EXPECT_EQ(reader.error.value_line, whole_err.value_line);
+          EXPECT_EQ(reader.error.at, whole_err.at);
         }
       }
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "program_case.h"
 #include "run_binary.h"
 
 namespace bitloom {
@@ -143,6 +144,9 @@ TEST(HexRecords, LaysBytesOutByAddressAndFillsTheRestWithFF) {
        {{0x7FE, 0xA5}, {0x7FF, 0x5A}}},
       // 01 + 08 + AB = 0xB4: checksum 0x4C. Past 0x7FF the image grows.
       {"a byte past 0x7FF", ":01080000AB4C\n" + intel_end, RecordFormat::intel_hex, 0x801, {{0x800, 0xAB}}},
+      // 01 + FF + FF + AB = 0x2AA: checksum 0x56. The last address a
+      // record may write; one further is refused.
+      {"a byte at 0xFFFF", ":01FFFF00AB56\n" + intel_end, RecordFormat::intel_hex, 0x10000, {{0xFFFF, 0xAB}}},
       {"blank lines between records",
        "\n" + top_two + "\n\n" + intel_end + "\n",
        RecordFormat::intel_hex,
@@ -345,13 +349,7 @@ std::string s1_at_base(const std::string& text, unsigned base) {
 // A read-back saved as records is compared as the binary would be; a
 // damaged one is refused at its line.
 TEST(HexRecordsEndToEnd, CmpReadsReadBacksInRecords) {
-  struct Case {
-    std::vector<std::string> args;
-    int status;
-    std::string out;
-    std::string err;
-  };
-  const Case cases[] = {
+  const ProgramCase cases[] = {
       {{"example.bin", "example.hex"}, 0, "", ""},
       {{"example.srec", "example.bin"}, 0, "", ""},
       {{"example.hex", "example.srec"}, 0, "", ""},
@@ -447,13 +445,7 @@ TEST(HexRecordsEndToEnd, CmpReadsReadBacksInRecords) {
   write_file(dir.path / "blank.bin", std::string(2048, '\xFF'));
   // 01 + 0F + FF + 00 + FF = 0x20E: the checksum is 0x100 - 0x0E = 0xF2.
   write_file(dir.path / "wide.hex", ":01000000FF00\n:010FFF00FFF2\n" + intel_end);
-  for (const Case& row : cases) {
-    SCOPED_TRACE(row.args[0] + " " + row.args[1]);
-    const Outcome result = run_in(dir.path, row.args, {.binary = cmp_binary});
-    EXPECT_EQ(result.status, row.status);
-    EXPECT_EQ(result.out, row.out);
-    EXPECT_EQ(result.err, row.err);
-  }
+  for (const ProgramCase& row : cases) expect_run(row, dir.path, {.binary = cmp_binary});
 }
 
 // bitloom-unpack reads every read-back bitloom-cmp reads, through the same

@@ -228,9 +228,10 @@ TEST(ReadConfigText, MapsValueLinesToFileLines) {
     ASSERT_TRUE(testing::parse_into(row.text, "t", &config, &err));
     const ConfigEntry& entry = entry_of(config, "S", "k");
     EXPECT_EQ(value_text(entry), row.value);
-    for (std::size_t line = 0; line < row.lines.size(); ++line) {
-      EXPECT_EQ(file_line(entry, line), row.lines[line]) << "value line " << line;
-    }
+    std::vector<std::size_t> lines;
+    ValueLineCursor cursor = value_lines(entry);
+    for (std::string_view line; next_value_line(cursor, &line);) lines.push_back(line_at(entry, line.data()));
+    EXPECT_EQ(lines, row.lines);
   }
 }
 

@@ -109,6 +109,10 @@ TEST(WarnAboutNearMisses, WarnsAboutNamesOneSlipAway) {
        {"2:1: key 'pack\\xC2\\xA0' in [DEFAULT] is never read as 'pack': " + no_break_hint,
         "3:1: key '\\xE2\\x80\\xAFdigit4' in [DEFAULT] is never read as 'Digit4': " + narrow_no_break_hint,
         "12:3: key 'Digit8 \\xC2\\xA0 \\xC2\\xA0' in [Bank1] is never read as 'Digit8': " + no_break_hint}},
+      {"a key after two non-breaking spaces",
+       "[Main]\npack = bank0\n[Bank0]\n\xC2\xA0\xC2\xA0"
+       "Digit1 = 1\n",
+       {"4:1: key '\\xC2\\xA0\\xC2\\xA0Digit1' in [Bank0] is never read as 'Digit1': " + no_break_hint}},
       {"a section that is read but for a non-breaking space",
        "[Main]\npack = bank0\n[\xC2\xA0Main]\n[Bank1 \xC2\xA0]\n[bank0\xC2\xA0]\n[Ba\xC2\xA0nk0]\n",
        {"3:1: section [\xC2\xA0Main] is never read as [Main]: " + section_no_break_hint("[Main]"),

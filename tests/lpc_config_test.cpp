@@ -145,5 +145,41 @@ TEST(ReadDigits, NamesSectionKeyAndLineOfAFault) {
   }
 }
 
+// The report line's "(line N)" and the first diagnostic name one line, for
+// a fault in the value's own text on any of its lines, and for one written
+// in another key, which both place at the reference that brings it in.
+TEST(ReadDigits, TheReportLineAndTheDiagnosticNameOneLine) {
+  struct PlaceCase {
+    const char* what;
+    std::string file;
+    std::size_t line;
+  };
+  const std::string head = "[Main]\npack=bank0\n[Bank0]\n";
+  const PlaceCase cases[] = {
+      {"a bad item on the value's third line", head + "Digit1 = 1,\n  2,\n  0x1G\n", 6},
+      {"a stray '%' on the value's second line", head + "Digit1 = 1,\n  5%\n", 5},
+      {"a missing key on the value's second line", head + "Digit1 = 1,\n  %(nope)s\n", 5},
+      {"a loop on the value's second line", head + "Digit1 = 1,\n  %(Digit1)s\n", 5},
+      {"a bad item in another key, taken on the value's second line", head + "h = x\nDigit1 = 1,\n  %(h)s\n",
+       6},
+      {"a stray '%' after a reference", head + "h = 1\nDigit1 = %(h)s 5%\n", 5},
+  };
+  for (const PlaceCase& row : cases) {
+    SCOPED_TRACE(row.what);
+    Config config;
+    ConfigError err;
+    ASSERT_TRUE(testing::parse_into(row.file, "t", &config, &err));
+    PackMode mode;
+    ASSERT_TRUE(select_pack_mode(config, &mode, &err));
+    BankData data;
+    Diagnostics diagnostics;
+    ASSERT_FALSE(read_digits(config, mode, &data, &err, &diagnostics));
+    EXPECT_TRUE(err.message.starts_with("[Bank0] Digit1 (line " + std::to_string(row.line) + "): "))
+        << err.message;
+    ASSERT_FALSE(diagnostics.shown.empty());
+    EXPECT_EQ(diagnostics.shown[0].line, row.line);
+  }
+}
+
 }  // namespace
 }  // namespace bitloom

@@ -44,7 +44,18 @@ struct Outcome {
 
 inline std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  // Straight into room for the whole file, rather than a character at a
+  // time into a string that grows: the tests are built unoptimised, and
+  // some rows compare files of many MiB.
+  std::error_code error;
+  const std::uintmax_t size = fs::file_size(path, error);
+  std::string text;
+  if (!error) text.reserve(static_cast<std::size_t>(size));
+  char block[1 << 16];
+  while (in.read(block, sizeof block) || in.gcount() > 0) {
+    text.append(block, static_cast<std::size_t>(in.gcount()));
+  }
+  return text;
 }
 
 inline void write_file(const fs::path& path, const std::string& content) {

@@ -346,12 +346,18 @@ TEST(Run, RefusesFoldersWhereFilesBelong) {
     std::vector<std::string> args;
     std::string err;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {{"-o", "sub"}, "argument -o/--output: can't open 'sub': Is a directory"},
       {{"-c", "sub"}, "argument -c/--config: can't open 'sub': Is a directory"},
       {{"-o", "nowhere/x.bin"},
        "argument -o/--output: can't open 'nowhere/x.bin': No such file or directory"},
   };
+  // A trailing slash names a folder, which a file is not; Windows words
+  // this in its own way.
+  if (!on_windows) {
+    cases.push_back(
+        {{"-o", "quorvel.bin/"}, "argument -o/--output: can't open 'quorvel.bin/': Not a directory"});
+  }
   for (const Case& row : cases) {
     SCOPED_TRACE(row.err);
     TempDir dir;

@@ -221,9 +221,6 @@ void take_item(DigitListReader& r, std::string_view segment, bool last, const ch
     ValueFault error;
     error.reason = std::move(reason);
     error.message = std::move(message);
-    error.value_line =
-        r.lines + static_cast<std::size_t>(
-                      std::count(segment.begin(), segment.begin() + static_cast<std::ptrdiff_t>(pos), '\n'));
     if (at != nullptr) {
       error.at = at + pos;
       error.from = r.from;

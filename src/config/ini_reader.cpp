@@ -362,20 +362,4 @@ std::size_t line_at(const ConfigEntry& entry, const char* at) {
   return line;
 }
 
-std::size_t file_line(const ConfigEntry& entry, std::size_t value_line) {
-  // Count the span's lines, remarks included, up to the value line wanted.
-  std::string_view rest = raw_value(entry);
-  std::size_t raw_line = 0;
-  std::size_t seen = 0;
-  for (bool first = true;; first = false) {
-    std::size_t next = 0;
-    const std::size_t length = line_length(rest, &next);
-    if ((first || !is_remark(rest.substr(0, length))) && seen++ == value_line) break;
-    if (next == length) break;  // the span's last line
-    rest.remove_prefix(next);
-    ++raw_line;
-  }
-  return entry.line + raw_line;
-}
-
 }  // namespace bitloom

@@ -139,7 +139,4 @@ std::string value_text(const ConfigEntry& entry);
 /// The file line on which `at`, a place in the value of `entry`, stands.
 std::size_t line_at(const ConfigEntry& entry, const char* at);
 
-/// The file line on which line `value_line` (0-based) of the value stands.
-std::size_t file_line(const ConfigEntry& entry, std::size_t value_line);
-
 }  // namespace bitloom

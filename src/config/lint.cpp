@@ -267,6 +267,7 @@ struct KeySlip {
   std::size_t read_key;  // typo and no_break: the place in read_keys() of the key it slips from
 };
 
+// The letters that stand first or second in any of `keys`, by byte.
 std::array<bool, 256> lead_letters(const std::vector<std::string>& keys) {
   std::array<bool, 256> leads{};
   for (const std::string& key : keys) {

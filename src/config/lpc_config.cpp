@@ -26,9 +26,10 @@ std::size_t key_column(const Config& config, const ConfigEntry& entry) {
 }
 
 // The line a substitution fault names on the report line: its own when it
-// stands in the value taken, else the key's, where the value begins.
-std::size_t fault_line(const ConfigEntry& taken, const ValueFault& fault) {
-  return fault.at != nullptr && fault.from == &taken ? line_at(taken, fault.at) : taken.line;
+// stands in the value taken, else the key's, where the value begins; the
+// same rule places a digit list's fault (reference_trace).
+std::size_t fault_line(const Config& config, const ConfigEntry& taken, const ValueFault& fault) {
+  return own_fault_place(config.text.view(), taken, fault, key_column(config, taken)).line;
 }
 
 // A substitution fault: at its place in the key that holds it, else at the
@@ -98,7 +99,7 @@ bool select_pack_mode(const Config& config, PackMode* mode, ConfigError* err, Di
           config, *main, *pack, [&](std::string_view piece, const ConfigEntry*) { value += piece; },
           &fault)) {
     const bool from_default = find_own_entry(*main, key_name(*pack)) == nullptr;
-    *err = ConfigError{entry_label(std::string(main_section), *pack, fault_line(*pack, fault), from_default) +
+    *err = ConfigError{entry_label(std::string(main_section), *pack, fault_line(config, *pack, fault), from_default) +
                        fault.reason};
     report_substitution(config, *pack, fault, diagnostics);
     return false;
@@ -149,7 +150,7 @@ bool read_digits(const Config& config, const PackMode& mode, BankData* bank_data
               },
               &fault)) {
         name_pasted_listing(&fault);
-        first(entry_label(bank, *entry, fault_line(*entry, fault), from_default) + fault.reason);
+        first(entry_label(bank, *entry, fault_line(config, *entry, fault), from_default) + fault.reason);
         report_substitution(config, *entry, fault, diagnostics);
         continue;
       }

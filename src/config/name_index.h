@@ -1,7 +1,7 @@
 // An index of the names in a list (the sections of a file, the keys of a
 // section), for finding one among millions without sorting or copying
-// them: open addressing over the list's positions, each slot tagged with
-// four bits of the name's hash.
+// them: open addressing over the list's positions, each slot holding 32
+// bits of the name's hash beside the position.
 #pragma once
 
 #include <algorithm>
@@ -17,7 +17,9 @@ namespace bitloom {
 /// Where names stand in a list, for finding one among millions without
 /// sorting or copying them: open addressing over the list's positions.
 struct NameIndex {
-  std::vector<std::uint32_t> slots;  ///< 0 for a free slot, else position + 1
+  /// 0 for a free slot, else 32 bits of the name's hash above its
+  /// position + 1.
+  std::vector<std::uint64_t> slots;
   std::size_t used = 0;
 };
 
@@ -40,16 +42,16 @@ inline bool same_name(std::string_view a, std::string_view b, bool fold) {
   return fold ? compare_without_case(a, b) == 0 : a == b;
 }
 
-// A slot holds the item's position + 1 in its low bits and four bits of the
-// name's hash above them, so that a probe rarely has to look at the name
-// itself: with millions of names, each such look is a cache miss. No file
-// read holds 2^28 names (max_config_size is 2^28 bytes, and a name takes
-// a line of more than one byte).
-inline constexpr int position_bits = 28;
-inline constexpr std::uint32_t position_mask = (std::uint32_t{1} << position_bits) - 1;
-
-inline std::uint32_t tag_of(std::uint64_t hash) {
-  return static_cast<std::uint32_t>(hash >> 60) << position_bits;
+// A slot keeps 32 bits of the name's hash, so that a probe looks at the
+// name itself only when those bits agree, almost always for the name
+// sought: with millions of names, each such look is a cache miss. The same
+// bits pick the slot, so the index grows without reading a name again.
+inline std::uint64_t slot_of(std::uint32_t hash, std::size_t position) {
+  return std::uint64_t{hash} << 32 | static_cast<std::uint32_t>(position + 1);
+}
+inline std::uint32_t slot_hash(std::uint64_t slot) { return static_cast<std::uint32_t>(slot >> 32); }
+inline std::size_t slot_position(std::uint64_t slot) {
+  return static_cast<std::uint32_t>(slot) - std::size_t{1};
 }
 
 // The slot where `name` stands in `index`, or the free slot where it would go.
@@ -57,15 +59,11 @@ template <class List, class NameOf>
 std::size_t slot_for(const NameIndex& index, const List& items, NameOf name_of, std::string_view name,
                      bool fold) {
   const std::size_t mask = index.slots.size() - 1;
-  const std::uint64_t hash = hash_name(name, fold);
-  const std::uint32_t tag = tag_of(hash);
-  // The mask is a size_t, so the masked hash fits one on 32-bit systems too.
-  for (std::size_t slot = static_cast<std::size_t>(hash & mask);; slot = (slot + 1) & mask) {
-    const std::uint32_t held = index.slots[slot];
+  const auto hash = static_cast<std::uint32_t>(hash_name(name, fold));
+  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const std::uint64_t held = index.slots[slot];
     if (held == 0) return slot;
-    if ((held & ~position_mask) == tag && same_name(name_of(items[(held & position_mask) - 1]), name, fold)) {
-      return slot;
-    }
+    if (slot_hash(held) == hash && same_name(name_of(items[slot_position(held)]), name, fold)) return slot;
   }
 }
 
@@ -74,8 +72,8 @@ template <class List, class NameOf>
 std::size_t find_name(const NameIndex& index, const List& items, NameOf name_of, std::string_view name,
                       bool fold) {
   if (index.slots.empty()) return std::string_view::npos;
-  const std::uint32_t held = index.slots[slot_for(index, items, name_of, name, fold)];
-  return held == 0 ? std::string_view::npos : (held & position_mask) - 1;
+  const std::uint64_t held = index.slots[slot_for(index, items, name_of, name, fold)];
+  return held == 0 ? std::string_view::npos : slot_position(held);
 }
 
 // Files the last of `items` under its name; or, when an item of that name is
@@ -87,22 +85,22 @@ std::size_t file_name(NameIndex& index, const List& items, NameOf name_of, bool 
   const std::size_t position = items.size() - 1;
   // Kept at most three quarters full; doubling keeps the cost per name flat.
   if ((index.used + 1) * 4 > index.slots.size() * 3) {
-    // Every item before this one is filed, each under a name of its own, so
-    // they go in list order (the names' text is then read front to back)
-    // into the first free slot, with no name to compare.
-    index.slots.assign(std::max<std::size_t>(16, index.slots.size() * 2), 0);
+    // Each slot moves by the hash bits it holds, with no name to read or
+    // compare: every name filed is one of its own.
+    std::vector<std::uint64_t> old(std::max<std::size_t>(16, index.slots.size() * 2), 0);
+    old.swap(index.slots);
     const std::size_t mask = index.slots.size() - 1;
-    for (std::size_t at = 0; at < position; ++at) {
-      const std::uint64_t hash = hash_name(name_of(items[at]), fold);
-      std::size_t slot = static_cast<std::size_t>(hash & mask);
+    for (const std::uint64_t held : old) {
+      if (held == 0) continue;
+      std::size_t slot = slot_hash(held) & mask;
       while (index.slots[slot] != 0) slot = (slot + 1) & mask;
-      index.slots[slot] = tag_of(hash) | static_cast<std::uint32_t>(at + 1);
+      index.slots[slot] = held;
     }
   }
   const std::string_view name = name_of(items[position]);
   const std::size_t slot = slot_for(index, items, name_of, name, fold);
-  if (index.slots[slot] != 0) return (index.slots[slot] & position_mask) - 1;
-  index.slots[slot] = tag_of(hash_name(name, fold)) | static_cast<std::uint32_t>(position + 1);
+  if (index.slots[slot] != 0) return slot_position(index.slots[slot]);
+  index.slots[slot] = slot_of(static_cast<std::uint32_t>(hash_name(name, fold)), position);
   ++index.used;
   return std::string_view::npos;
 }

@@ -74,8 +74,9 @@ struct Traced {
 Traced trace(const Config& config, const ConfigSection& section, const ConfigEntry& entry,
              const ValueFault& error, std::size_t column) {
   const std::string_view text = config.text.view();
-  if (error.from == nullptr || error.at == nullptr) return {{entry.line, column}, {}};
-  if (error.from == &entry) return {{line_at(entry, error.at), column_in(text, error.at)}, {}};
+  if (error.from == nullptr || error.at == nullptr || error.from == &entry) {
+    return {own_fault_place(text, entry, error, column), {}};
+  }
   std::vector<Hop> path = reference_path(config, section, entry, *error.from, max_hops);
   if (path.empty()) return {{entry.line, column}, {}};
   const FilePlace place{line_at(entry, path[0].reference), column_in(text, path[0].reference)};
@@ -83,6 +84,13 @@ Traced trace(const Config& config, const ConfigSection& section, const ConfigEnt
 }
 
 }  // namespace
+
+FilePlace own_fault_place(std::string_view text, const ConfigEntry& entry, const ValueFault& error,
+                          std::size_t column) {
+  if (error.from == &entry && error.at != nullptr)
+    return {line_at(entry, error.at), column_in(text, error.at)};
+  return {entry.line, column};
+}
 
 FilePlace value_fault_place(const Config& config, const ConfigSection& section, const ConfigEntry& entry,
                             const ValueFault& error, std::size_t column) {

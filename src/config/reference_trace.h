@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "config/diagnostics.h"
 #include "config/digit_list.h"
@@ -17,6 +18,14 @@ struct FilePlace {
   std::size_t line = 0;
   std::size_t column = 0;
 };
+
+/// Where `error`, found while taking the value of `entry` (whose key
+/// stands at `column`), stands when the value's own text holds it: at the
+/// fault, on whichever of the value's lines; anywhere else, at the key.
+/// The one rule for both kinds of value fault: a substitution fault's
+/// report line takes its line, and value_fault_place starts from it.
+FilePlace own_fault_place(std::string_view text, const ConfigEntry& entry, const ValueFault& error,
+                          std::size_t column);
 
 /// Where `error`, found in the value of `entry` (whose key stands at
 /// `column`), is reported: at the fault when the value's own text holds it,

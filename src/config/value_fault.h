@@ -14,7 +14,6 @@ struct ValueFault {
   std::string message;                ///< what is wrong and how to mend it, for the diagnostic
   const ConfigEntry* from = nullptr;  ///< the key whose text holds the fault, or null
   const char* at = nullptr;           ///< where in that text; null for no one place
-  std::size_t value_line = 0;         ///< 0-based line of the value where the fault is
   bool stray = false;                 ///< a '%' that starts no substitution
 };
 

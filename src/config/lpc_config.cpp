@@ -99,8 +99,9 @@ bool select_pack_mode(const Config& config, PackMode* mode, ConfigError* err, Di
           config, *main, *pack, [&](std::string_view piece, const ConfigEntry*) { value += piece; },
           &fault)) {
     const bool from_default = find_own_entry(*main, key_name(*pack)) == nullptr;
-    *err = ConfigError{entry_label(std::string(main_section), *pack, fault_line(config, *pack, fault), from_default) +
-                       fault.reason};
+    *err = ConfigError{
+        entry_label(std::string(main_section), *pack, fault_line(config, *pack, fault), from_default) +
+        fault.reason};
     report_substitution(config, *pack, fault, diagnostics);
     return false;
   }

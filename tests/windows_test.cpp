@@ -192,6 +192,23 @@ TEST(WindowsFiles, ImageOnADevice) {
   EXPECT_EQ(result.err, "");
 }
 
+// The console is never the image's file, whether the program has one (the
+// handle shows it) or not (its name fails to open, and is still named so).
+TEST(WindowsFiles, ImageOnTheConsole) {
+  for (const std::string name : {"CON", "con.bin", "CONOUT$"}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    write_file(dir.path / "bitloom.ini", good_data);
+    const Outcome result = run_in(dir.path, {"-o", name});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("argument -o/--output: '" + name +
+                              "' is the console, which carries the report; can't write the image to it\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(names_in(dir.path), (std::vector<std::string>{"bitloom.ini"}));
+  }
+}
+
 // The choice of how text reaches a standard stream: a console gets it as
 // UTF-16 (WriteConsoleW), so its code page doesn't matter; a file, a pipe
 // or the null device get the UTF-8 bytes.

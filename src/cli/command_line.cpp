@@ -48,6 +48,13 @@ std::optional<std::string> refusal_to_replace(const OutputFile& output, std::opt
   return std::nullopt;
 }
 
+// The image is binary: on the console it would show as garbage, and mix
+// with the report.
+std::string console_refusal(const OptionSpec& option, const std::string& path) {
+  return "argument " + option_label(option) + ": '" + path +
+         "' is the console, which carries the report; can't write the image to it";
+}
+
 }  // namespace
 
 const OptionTable& bitloom_options() {
@@ -101,7 +108,9 @@ CommandLine check_command_line(const ParsedWords& words) {
         // An image file made by an earlier -o goes: only the last gets the image.
         drop_output(&paths.output);
         if (open_for_writing(paths.output_path, &paths.output, &reason)) return true;
-        *message = open_error(option, paths.output_path, reason);
+        // Without a console, its name fails to open: it is still the console.
+        *message = names_console(paths.output_path) ? console_refusal(option, paths.output_path)
+                                                    : open_error(option, paths.output_path, reason);
         return false;
       default:
         return true;  // not reached: the table has no other option that takes a value
@@ -157,10 +166,7 @@ CommandLine check_command_line(const ParsedWords& words) {
   // no file, which is worth a word when the name looked like a file's.
   switch (device_kind(paths.output.handle.fd)) {
     case DeviceKind::console:
-      return stop(CommandLineOutcome::error, "argument " + option_label(output_option) + ": '" +
-                                                 paths.output_path +
-                                                 "' is the console, which carries the report; "
-                                                 "can't write the image to it");
+      return stop(CommandLineOutcome::error, console_refusal(output_option, paths.output_path));
     case DeviceKind::other:
       result.warnings.push_back(quote_path(paths.output_path) +
                                 " is a device, not a file; nothing is saved as a file");

@@ -417,4 +417,6 @@ bool open_existing_output(const OutputFile& out, bool* regular, UniqueFd* fd, st
   return true;
 }
 
+bool names_console(const std::string&) { return false; }
+
 }  // namespace bitloom

@@ -104,6 +104,12 @@ enum class DeviceKind { none, null_device, console, other };
 /// where the path shows them: none there.
 DeviceKind device_kind(int fd);
 
+/// True when `path` names the console device, as Windows reads names in
+/// any folder: CON, with any extension (con.bin), or CONOUT$. A console
+/// that isn't there makes opening such a name fail. Never on POSIX, where
+/// the console is a path under /dev.
+bool names_console(const std::string& path);
+
 /// Lets go of an output file that won't get the image, removing it when the
 /// check created it and it is still empty.
 void drop_output(OutputFile* out);

@@ -296,4 +296,14 @@ bool open_existing_output(const OutputFile& out, bool* regular, UniqueFd* fd, st
   return false;
 }
 
+bool names_console(const std::string& path) {
+  const std::size_t cut = path.find_last_of("/\\:");
+  std::string name = path.substr(cut == std::string::npos ? 0 : cut + 1);
+  for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  if (name == "CONOUT$" || name == "CONIN$") return true;
+  name = name.substr(0, name.find('.'));
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  return name == "CON";
+}
+
 }  // namespace bitloom

@@ -24,13 +24,33 @@ void add_item(DigitList& list, std::size_t keep, std::uint8_t low, bool wide, st
   ++list.count;
 }
 
+// How many bare decimals a hint names; the rest are counted.
+constexpr std::size_t max_named_decimals = 4;
+
+// Notes an item of two decimal digits, which a list of hex bytes written
+// without 0x would have meant as hex.
+void note_bare_decimal(DigitListReader& r, std::string_view item) {
+  if (r.bare_decimals++ < max_named_decimals) r.first_bare_decimals.emplace_back(item);
+}
+
 // The shape nearly every item has: "0xNN" or a decimal of up to three
 // digits, between blanks, ending in a comma, with a value of at most 255.
 // Reads it in one pass and returns true with `next` past the comma; for
 // anything else returns false and the careful path decides.
 // Pays: bench/gen_lpc.py's 100 MB file takes 0.14 s of CPU with it, 0.23 s without.
-// `bare` is set to a two-digit decimal's text, else left null.
-bool quick_item(const char* p, const char* end, const char** next, std::uint8_t* value, const char** bare) {
+// After an item's number at `p`: blanks, then the comma. True with `next`
+// past it and `value` set.
+bool ends_item(const char* p, const char* end, unsigned v, const char** next, std::uint8_t* value) {
+  while (p != end && is_blank(*p)) ++p;
+  if (p == end || *p != ',') return false;
+  *next = p + 1;
+  *value = static_cast<std::uint8_t>(v);
+  return true;
+}
+
+// A hex item costs nothing more; a decimal one of two digits is noted, for
+// a list of hex bytes written without 0x (note_bare_decimal).
+bool quick_item(DigitListReader& r, const char* p, const char* end, const char** next, std::uint8_t* value) {
   while (p != end && is_blank(*p)) ++p;
   if (end - p < 2) return false;
   unsigned v = 0;
@@ -39,25 +59,13 @@ bool quick_item(const char* p, const char* end, const char** next, std::uint8_t*
     digits = p += 2;
     for (unsigned d; p != end && (d = digit_values[static_cast<unsigned char>(*p)]) < 16; ++p) v = v * 16 + d;
     if (p == digits || p - digits > 2) return false;
-  } else {
-    for (; p != end && *p >= '0' && *p <= '9'; ++p) v = v * 10 + static_cast<unsigned>(*p - '0');
-    if (p == digits || p - digits > 3 || v > 255 || (digits[0] == '0' && p - digits > 1)) return false;
-    if (p - digits == 2) *bare = digits;
+    return ends_item(p, end, v, next, value);
   }
-  while (p != end && is_blank(*p)) ++p;
-  if (p == end || *p != ',') return false;
-  *next = p + 1;
-  *value = static_cast<std::uint8_t>(v);
+  for (; p != end && *p >= '0' && *p <= '9'; ++p) v = v * 10 + static_cast<unsigned>(*p - '0');
+  if (p == digits || p - digits > 3 || v > 255 || (digits[0] == '0' && p - digits > 1)) return false;
+  if (!ends_item(p, end, v, next, value)) return false;
+  if (p - digits == 2) note_bare_decimal(r, std::string_view(digits, 2));
   return true;
-}
-
-// How many bare decimals a hint names; the rest are counted.
-constexpr std::size_t max_named_decimals = 4;
-
-// Notes an item of two decimal digits, which a list of hex bytes written
-// without 0x would have meant as hex.
-void note_bare_decimal(DigitListReader& r, std::string_view item) {
-  if (r.bare_decimals++ < max_named_decimals) r.first_bare_decimals.emplace_back(item);
 }
 
 bool is_decimal_pair(std::string_view item) {
@@ -289,9 +297,7 @@ void feed_digit_list(DigitListReader& r, std::string_view piece) {
   const char* const end = p + piece.size();
   while (true) {
     std::uint8_t quick = 0;
-    const char* bare = nullptr;
-    if (r.pending.empty() && quick_item(p, end, &p, &quick, &bare)) {
-      if (bare != nullptr) note_bare_decimal(r, std::string_view(bare, 2));
+    if (r.pending.empty() && quick_item(r, p, end, &p, &quick)) {
       // Past the digit's room an item is only counted: most items of a
       // large file, so the call is saved for those that are kept.
       if (r.list->count < r.keep) {

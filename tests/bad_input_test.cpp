@@ -167,6 +167,11 @@ const std::string long_utf8_name =
     "r-den-quorvel-baustein-"
     "nummer-zwei.ini";
 
+// What -o says of clock.ini, an LPC data file of the user's.
+const std::string clock_refusal =
+    "'clock.ini' is an LPC data file (it has a [Main] line); refusing to overwrite it (remove it first to "
+    "replace it)\n";
+
 // "[Main]\r\npack = bank0\r\n" as Notepad saves it in "Unicode".
 const std::string utf16_le_clock = [] {
   std::string text = "\xFF\xFE";
@@ -590,9 +595,7 @@ void add_data_file_rows(std::vector<Row>* rows) {
                          },
                      .args = {"-o", "clock.ini"},
                      .status = 2,
-                     .err = "'clock.ini' is an LPC data file (it has a [Main] line); refusing to overwrite "
-                            "it (remove it first "
-                            "to replace it)\n",
+                     .err = clock_refusal,
                      .after = After::old_kept,
                      .image = "clock.ini"});
   }
@@ -1434,9 +1437,7 @@ std::vector<Row> data_file_target_rows() {
            },
        .args = {"-o", "clock.ini", "stray"},
        .status = 2,
-       .err = "'clock.ini' is an LPC data file (it has a [Main] line); refusing to overwrite it (remove it "
-              "first "
-              "to replace it)\n",
+       .err = clock_refusal,
        .after = After::old_kept,
        .image = "clock.ini"},
       {.what = "an LPC data file saved as UTF-16 as the image file",
@@ -1447,9 +1448,7 @@ std::vector<Row> data_file_target_rows() {
            },
        .args = {"-o", "clock.ini"},
        .status = 2,
-       .err = "'clock.ini' is an LPC data file (it has a [Main] line); refusing to overwrite it (remove it "
-              "first "
-              "to replace it)\n",
+       .err = clock_refusal,
        .after = After::old_kept,
        .image = "clock.ini"},
       {.what = "bitloom-cmp on a data file saved as UTF-16 says so",
@@ -2090,49 +2089,39 @@ std::vector<Row> unpack_link_rows() {
 }
 
 // Another user's files in a shared sticky folder, as /tmp is.
+// Where the kernel doesn't protect hard links, another user (root here, who
+// may link any file) can link a file of the user's into a shared folder
+// under the name the user will write: refused in a sticky folder open to
+// all, and in one open to its group.
+Row hard_link_row(const char* what, fs::perms folder_perms) {
+  return {.what = what,
+          .setup =
+              [folder_perms](const fs::path& dir) {
+                with_data(dir, good_data);
+                fs::create_directory(dir / "home");
+                write_file(dir / "home" / "mine.bin", old_image);
+                owned_by(dir / "home" / "mine.bin", nobody, nobody);
+                fs::create_hard_link(dir / "home" / "mine.bin", dir / "quorvel.bin");
+                open_to_all(dir);
+                owned_by(dir, 0, nobody);
+                sticky(dir, folder_perms);
+              },
+          .status = 2,
+          .err =
+              "argument -o/--output: can't open 'quorvel.bin': it has another hard link and sits in a "
+              "sticky folder open to others, where another user may have linked it to a file of yours\n",
+          .after = After::old_kept,
+          .image = "home/mine.bin",
+          .unprivileged = true,
+          .needs_root = true};
+}
+
 std::vector<Row> sticky_folder_rows() {
   return {
-      // Where the kernel doesn't protect hard links, another user (root
-      // here, who may link any file) can link a file of the user's into a
-      // shared folder under the name the user will write.
-      {.what = "sticky folder, a hard link there to the user's own file: refused",
-       .setup =
-           [](const fs::path& dir) {
-             with_data(dir, good_data);
-             fs::create_directory(dir / "home");
-             write_file(dir / "home" / "mine.bin", old_image);
-             owned_by(dir / "home" / "mine.bin", nobody, nobody);
-             fs::create_hard_link(dir / "home" / "mine.bin", dir / "quorvel.bin");
-             open_to_all(dir);
-             sticky(dir, fs::perms::all);
-           },
-       .status = 2,
-       .err = "argument -o/--output: can't open 'quorvel.bin': it has another hard link and sits in a sticky "
-              "folder open to others, where another user may have linked it to a file of yours\n",
-       .after = After::old_kept,
-       .image = "home/mine.bin",
-       .unprivileged = true,
-       .needs_root = true},
-      {.what = "sticky folder open to its group, a hard link there to the user's own file: refused",
-       .setup =
-           [](const fs::path& dir) {
-             with_data(dir, good_data);
-             fs::create_directory(dir / "home");
-             write_file(dir / "home" / "mine.bin", old_image);
-             owned_by(dir / "home" / "mine.bin", nobody, nobody);
-             fs::create_hard_link(dir / "home" / "mine.bin", dir / "quorvel.bin");
-             open_to_all(dir);
-             owned_by(dir, 0, nobody);
-             sticky(dir, fs::perms::owner_all | fs::perms::group_all | fs::perms::others_exec |
-                             fs::perms::others_read);
-           },
-       .status = 2,
-       .err = "argument -o/--output: can't open 'quorvel.bin': it has another hard link and sits in a sticky "
-              "folder open to others, where another user may have linked it to a file of yours\n",
-       .after = After::old_kept,
-       .image = "home/mine.bin",
-       .unprivileged = true,
-       .needs_root = true},
+      hard_link_row("sticky folder, a hard link there to the user's own file: refused", fs::perms::all),
+      hard_link_row(
+          "sticky folder open to its group, a hard link there to the user's own file: refused",
+          fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read | fs::perms::others_exec),
       {.what = "sticky folder, another user's link: not followed",
        .setup =
            [](const fs::path& dir) {

@@ -30,9 +30,8 @@ std::optional<std::string> refusal_to_replace(const OutputFile& output, std::opt
   if (!existing.read) {
     // A file this user may not read may still be removed to replace it; a
     // failing disk is another matter.
-    const bool denied = existing.reason == std::strerror(EACCES) || existing.reason == std::strerror(EPERM);
     return "can't be read to see what it holds (" + existing.reason + ")" +
-           (denied ? anyway : "; refusing to overwrite it");
+           (existing.denied ? anyway : "; refusing to overwrite it");
   }
   switch (output_content(existing.head, existing.size)) {
     case OutputContent::empty:

@@ -143,10 +143,9 @@ UnpackCommandLine check_unpack_command_line(const ParsedWords& words) {
     // A file that can't be read is not taken for anything. -f replaces one
     // this user may not read, but is no cure for a disk that fails.
     if (!existing.reason.empty()) {
-      const bool denied = existing.reason == std::strerror(EACCES) || existing.reason == std::strerror(EPERM);
       return stop(CommandLineOutcome::error, refusal + "can't be read to see what it holds (" +
                                                  existing.reason + "); refusing to overwrite it" +
-                                                 (denied ? " (-f replaces it)" : ""));
+                                                 (existing.denied ? " (-f replaces it)" : ""));
     }
     if (existing.regular && !existing.head.empty() && !written_by_unpack(existing.head)) {
       return stop(CommandLineOutcome::error,

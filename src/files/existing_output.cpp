@@ -1,5 +1,8 @@
 #include "files/existing_output.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "files/read_all.h"
 #include "files/read_source.h"
 
@@ -8,9 +11,12 @@ namespace bitloom {
 ExistingOutput look_into_output(const OutputFile& out, std::size_t limit) {
   ExistingOutput existing;
   UniqueFd fd;
-  if (!open_existing_output(out, &existing.regular, &fd, &existing.reason)) return existing;
-  existing.read = read_head(fd.fd, limit, &existing.head, &existing.reason);
-  if (!declared_size(fd.fd, &existing.size)) existing.size = existing.head.size();
+  if (open_existing_output(out, &existing.regular, &fd, &existing.reason)) {
+    existing.read = read_head(fd.fd, limit, &existing.head, &existing.reason);
+    if (!declared_size(fd.fd, &existing.size)) existing.size = existing.head.size();
+  }
+  // A refusal to this user, not a fault of the file or of the disk.
+  existing.denied = existing.reason == std::strerror(EACCES) || existing.reason == std::strerror(EPERM);
   return existing;
 }
 

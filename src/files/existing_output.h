@@ -18,6 +18,7 @@ struct ExistingOutput {
   std::string head;         ///< up to the limit asked for
   std::uintmax_t size = 0;  ///< the whole file's, as the system tells it
   std::string reason;       ///< why a regular file couldn't be read, as the system words it
+  bool denied = false;      ///< that reason is a refusal to this user: removing it, or -f, may still do
 };
 
 /// Looks into the file `out` holds open for writing. Only a regular file is

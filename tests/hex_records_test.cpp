@@ -280,9 +280,13 @@ TEST(HexRecords, RefusesAFaultyRecordNamingItsLine) {
 
 const std::string cmp_binary = BITLOOM_CMP_BINARY;
 
-// Intel HEX `text` with `base` added to every data record's address, as
-// objcopy --change-addresses writes it; each checksum made again.
-std::string at_base(const std::string& text, unsigned base) {
+// Intel HEX or S-record `text` with `base` added to the address of every
+// data record (Intel HEX type 00, S1), as objcopy --change-addresses and
+// srec_cat -offset write them; each checksum made again: the two's
+// complement of the sum for Intel HEX, the one's complement for S-records.
+std::string at_base(const std::string& text, unsigned base, RecordFormat format) {
+  const bool intel = format == RecordFormat::intel_hex;
+  const std::string lead = intel ? ":" : "S1";
   std::string out;
   std::size_t start = 0;
   while (start < text.size()) {
@@ -290,42 +294,10 @@ std::string at_base(const std::string& text, unsigned base) {
     std::string line = text.substr(start, end - start);
     start = end == std::string::npos ? text.size() : end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() >= 11 && line.substr(7, 2) == "00") {
+    const bool data = intel ? line.size() >= 11 && line.substr(7, 2) == "00" : line.starts_with("S1");
+    if (data) {
       std::vector<unsigned> bytes;
-      for (std::size_t i = 1; i + 1 < line.size(); i += 2)
-        bytes.push_back(static_cast<unsigned>(std::stoul(line.substr(i, 2), nullptr, 16)));
-      const unsigned address = (bytes[1] << 8 | bytes[2]) + base;
-      bytes[1] = address >> 8 & 0xFF;
-      bytes[2] = address & 0xFF;
-      unsigned sum = 0;
-      for (std::size_t i = 0; i + 1 < bytes.size(); ++i) sum += bytes[i];
-      bytes.back() = (0x100 - (sum & 0xFF)) & 0xFF;
-      line = ":";
-      for (const unsigned byte : bytes) {
-        char hex[3];
-        std::snprintf(hex, sizeof hex, "%02X", byte);
-        line += hex;
-      }
-    }
-    out += line + "\n";
-  }
-  return out;
-}
-
-// S-record `text` with `base` added to every S1 record's address, as
-// srec_cat -offset writes it; each checksum, the one's complement of the
-// sum, made again.
-std::string s1_at_base(const std::string& text, unsigned base) {
-  std::string out;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find('\n', start);
-    std::string line = text.substr(start, end - start);
-    start = end == std::string::npos ? text.size() : end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.starts_with("S1")) {
-      std::vector<unsigned> bytes;
-      for (std::size_t i = 2; i + 1 < line.size(); i += 2) {
+      for (std::size_t i = lead.size(); i + 1 < line.size(); i += 2) {
         bytes.push_back(static_cast<unsigned>(std::stoul(line.substr(i, 2), nullptr, 16)));
       }
       const unsigned address = (bytes[1] << 8 | bytes[2]) + base;
@@ -333,8 +305,8 @@ std::string s1_at_base(const std::string& text, unsigned base) {
       bytes[2] = address & 0xFF;
       unsigned sum = 0;
       for (std::size_t i = 0; i + 1 < bytes.size(); ++i) sum += bytes[i];
-      bytes.back() = ~sum & 0xFF;
-      line = "S1";
+      bytes.back() = intel ? (0x100 - (sum & 0xFF)) & 0xFF : ~sum & 0xFF;
+      line = lead;
       for (const unsigned byte : bytes) {
         char hex[3];
         std::snprintf(hex, sizeof hex, "%02X", byte);
@@ -428,9 +400,10 @@ TEST(HexRecordsEndToEnd, CmpReadsReadBacksInRecords) {
   std::string ab(2048, '\xFF');
   ab[0] = '\xAB';
   write_file(dir.path / "ab.bin", ab);
-  write_file(dir.path / "example-8000.hex", at_base(read_file(fs::path(test_data) / "example.hex"), 0x8000));
+  write_file(dir.path / "example-8000.hex",
+             at_base(read_file(fs::path(test_data) / "example.hex"), 0x8000, RecordFormat::intel_hex));
   write_file(dir.path / "example-8000.srec",
-             s1_at_base(read_file(fs::path(test_data) / "example.srec"), 0x8000));
+             at_base(read_file(fs::path(test_data) / "example.srec"), 0x8000, RecordFormat::s_record));
   // 01 + 10 + 00 + 00 + AB = 0xBC: the checksum is 0x44.
   write_file(dir.path / "past-2732.hex", ":01000000AB54\n:01100000AB44\n" + intel_end);
   // 0xFF at 0x000 and at 0x800; 01 + 08 + FF = 0x108: the checksum is 0xF8.
@@ -482,7 +455,8 @@ TEST(HexRecordsEndToEnd, UnpackReadsWhatCmpReads) {
     write_file(dir.path / name, read_file(fs::path(test_data) / name));
   }
   const std::string example = read_file(fs::path(test_data) / "example.bin");
-  write_file(dir.path / "example-8000.hex", at_base(read_file(fs::path(test_data) / "example.hex"), 0x8000));
+  write_file(dir.path / "example-8000.hex",
+             at_base(read_file(fs::path(test_data) / "example.hex"), 0x8000, RecordFormat::intel_hex));
   write_file(dir.path / "example4k.bin", example + example);
   write_file(dir.path / "halves.bin", example + std::string(2048, '\xFF'));
   write_file(dir.path / "past-2732.hex", ":01000000AB54\n:01100000AB44\n" + intel_end);

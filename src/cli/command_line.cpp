@@ -1,7 +1,5 @@
 #include "cli/command_line.h"
 
-#include <cerrno>
-#include <cstring>
 #include <optional>
 
 #include "config/ini_reader.h"
